@@ -119,7 +119,7 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
     setEngineBusy(true);
     // While the engine starts, the page waits with its loading line; the engine loads what is
     // then on show.
-    if (engine_) engineLoad(e);
+    if (engine_) engineLoad(e, type == WebViewNavigationType::BackForward);
     return true;
   }
   if (host().fetch) fetchPage(e, asked, id);
@@ -307,20 +307,31 @@ void WebView::reload() {
   start(current(), WebViewNavigationType::Reload, false);
 }
 
-void WebView::goBack() {
-  if (!canGoBack()) return;
-  Entry e = history_[static_cast<size_t>(index_ - 1)];
-  int old = index_;
-  index_ -= 1;
-  if (!start(e, WebViewNavigationType::BackForward, false)) index_ = old;
+int WebView::backTarget() const {
+  for (int i = index_ - 1; i >= 0; --i)
+    if (!history_[static_cast<size_t>(i)].skippable) return i;
+  return -1;
 }
 
-void WebView::goForward() {
-  if (!canGoForward()) return;
-  Entry e = history_[static_cast<size_t>(index_ + 1)];
-  int old = index_;
-  index_ += 1;
-  if (!start(e, WebViewNavigationType::BackForward, false)) index_ = old;
+bool WebView::stepTo(int index) {
+  if (index < 0 || index >= static_cast<int>(history_.size()) || index == index_) return false;
+  Entry e = history_[static_cast<size_t>(index)];
+  const int old = index_;
+  index_ = index;
+  if (start(e, WebViewNavigationType::BackForward, false)) return true;
+  index_ = old;
+  return false;
+}
+
+int WebView::entryOf(uint64_t item) const {
+  if (item == 0) return -1;
+  for (size_t i = 0; i < history_.size(); ++i)
+    if (history_[i].item == item) return static_cast<int>(i);
+  return -1;
+}
+
+void WebView::personsInput() {
+  if (index_ >= 0) history_[static_cast<size_t>(index_)].touched = true;
 }
 
 void WebView::evaluateJavaScript(const std::string& script) {
@@ -433,11 +444,20 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     v->beginEngineLoad();
     v->deliverStart();
   }
-  void pageCommitted(const std::string& url, const webengine::MainLoad& load) override {
-    if (auto v = alive()) v->engineCommitted(url, load);
+  void pageCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item) override {
+    if (auto v = alive()) v->engineCommitted(url, load, item);
   }
-  void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) override {
-    if (auto v = alive()) v->engineMovedInDocument(url, added, loadsAsked);
+  void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) override {
+    if (auto v = alive()) v->engineMovedInDocument(url, added, loadsAsked, item);
+  }
+  void pageFrameStepped(uint64_t item, uint64_t loadsAsked) override {
+    auto v = alive();
+    // The page on show is the same, now as the engine's step the frame made.
+    if (v && loadsAsked == v->engineLoads_ && v->index_ >= 0 && v->entryOf(item) < 0)
+      v->history_[static_cast<size_t>(v->index_)].item = item;
+  }
+  void pageHistoryStep(int delta) override {
+    if (auto v = alive(); v && v->index_ >= 0) v->stepTo(v->index_ + delta);
   }
   void pageProgress(double progress) override {
     if (auto v = alive(); v && v->loading_ && progress > v->progress_ && progress < 1) v->setProgress(progress);
@@ -566,7 +586,7 @@ void WebView::attachEngine(webengine::Engine& engine) {
   engineViewport();
 }
 
-void WebView::engineLoad(const Entry& e) {
+void WebView::engineLoad(const Entry& e, bool traverse) {
   if (!engine_) return;
   reloadWhenShown_ = false;
   if (!e.request.url.empty() && e.request.url.rfind("about:", 0) != 0) {
@@ -578,7 +598,14 @@ void WebView::engineLoad(const Entry& e) {
     r.ownPage = host().ownPage && host().ownPage(r.url);
     engineOwn_ = r.ownPage;
     ++engineLoads_;
-    engine_->load(r);
+    // Back and forward step within the engine's history, as a browser's do: a page that sent
+    // itself on while it loaded is not asked for again, a step within a document asks the server
+    // nothing and keeps its scroll place, and a page of the other kind shows as its view kept it.
+    // A page the program wrote loads anew.
+    if (traverse && e.item)
+      engine_->goTo(e.item, r);
+    else
+      engine_->load(r);
   } else {
     engineOwn_ = true;
     ++engineLoads_;
@@ -597,44 +624,71 @@ void WebView::beginEngineLoad() {
   setEngineBusy(true);
 }
 
-void WebView::addEntry(Entry entry) {
+void WebView::addEntry(Entry entry, bool gesture) {
+  if (index_ >= 0) {
+    Entry& left = history_[static_cast<size_t>(index_)];
+    left.skippable = !left.touched && !gesture;
+  }
   history_.resize(static_cast<size_t>(index_ + 1));
   history_.push_back(std::move(entry));
   index_ = static_cast<int>(history_.size()) - 1;
 }
 
-void WebView::engineCommitted(const std::string& url, const webengine::MainLoad& load) {
+void WebView::readdress(Entry& entry, const std::string& url) {
+  if (entry.request.url.empty() || entry.request.url == url) return;
+  entry.request = WebRequest{url};
+  entry.request.headers["User-Agent"] = userAgent();
+}
+
+void WebView::engineCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item) {
   if (load.loadsAsked != engineLoads_ || index_ < 0) return;
+  // A step back or forward, or a page that sent itself on while it loaded (the engine keeps its
+  // step for it): the page of the history it is, and no new one.
+  if (const int found = entryOf(item); found >= 0) {
+    index_ = found;
+    readdress(history_[static_cast<size_t>(found)], url);
+    return;
+  }
   Entry& shown = history_[static_cast<size_t>(index_)];
   if (load.program) {
     // The redirected load is the page of the history it redirects: one page, one back.
-    if (load.redirected && !shown.request.url.empty() && shown.request.url != url) {
-      shown = Entry{};
-      shown.request.url = url;
-      shown.request.headers["User-Agent"] = userAgent();
-    }
+    shown.item = item;
+    if (load.redirected) readdress(shown, url);
     return;
   }
   // A step to the address on show (the page's reload, a link to itself) is the same page again.
-  if (!shown.request.url.empty() && shown.request.url == url) return;
+  if (!shown.request.url.empty() && shown.request.url == url) {
+    shown.item = item;
+    return;
+  }
   Entry e;
   e.request.url = url;
   e.request.headers["User-Agent"] = userAgent();
-  addEntry(std::move(e));
+  e.item = item;
+  addEntry(std::move(e), load.gesture);
 }
 
-void WebView::engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) {
+void WebView::engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) {
   if (loadsAsked != engineLoads_ || index_ < 0) return;
+  // A step back or forward within the document, or the address of the step on show replaced.
+  if (const int found = entryOf(item); found >= 0) {
+    index_ = found;
+    Entry& shown = history_[static_cast<size_t>(found)];
+    if (!shown.request.url.empty()) shown.request.url = url;
+    return;
+  }
   Entry& shown = history_[static_cast<size_t>(index_)];
   // A page the program wrote is one page of the history, wherever in it the reader is.
-  if (shown.request.url.empty() || shown.request.url == url) return;
-  if (!added) {
-    shown.request.url = url;
+  if (shown.request.url.empty() || shown.request.url == url || !added) {
+    shown.item = item;
+    if (!shown.request.url.empty()) shown.request.url = url;
     return;
   }
   Entry e = shown;
   e.request.url = url;
-  addEntry(std::move(e));
+  e.item = item;
+  e.touched = e.skippable = false;
+  addEntry(std::move(e), false);
 }
 
 void WebView::engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load) {
@@ -655,7 +709,7 @@ void WebView::failedStep(const std::string& url, const webengine::MainLoad& load
   Entry e;
   e.request.url = url;
   e.request.headers["User-Agent"] = userAgent();
-  addEntry(std::move(e));
+  addEntry(std::move(e), load.gesture);
 }
 
 void WebView::engineViewport() {
@@ -665,6 +719,7 @@ void WebView::engineViewport() {
 
 void WebView::engineTap(Point point) {
   if (!engine_) return;
+  personsInput();
   // The page's dialogs that follow the person's touch are not "in a row" with those before it.
   dialogsInARow_ = 0;
   becomeFirstResponder();
@@ -731,6 +786,13 @@ void WebView::endPageDialogs(bool stop) {
 void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                                const webengine::StepDetails& details) {
   auto keep = weak_from_this().lock();
+  // A step within the engine's history is the view's own back or forward (asked about when it was
+  // taken) and the steps of the page's frames it brings back; a page's script steps through the
+  // view's history.
+  if (type == WebViewNavigationType::BackForward && !details.redirect) {
+    if (engine_) engine_->decide(decision, true);
+    return;
+  }
   WebRequest asked{url};
   asked.headers["User-Agent"] = userAgent();
   // A redirect is the server's step, not the person's.
@@ -754,16 +816,6 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     return;
   }
   loaded_.push_back(asked);
-  // A step within the engine's own history is a script's history.back() or forward(): that
-  // history holds the steps of the page's frames too, so the page steps in its own.
-  if (type == WebViewNavigationType::BackForward && !details.redirect) {
-    engine_->decide(decision, false);
-    if (index_ > 0 && history_[static_cast<size_t>(index_ - 1)].request.url == url)
-      goBack();
-    else if (canGoForward() && history_[static_cast<size_t>(index_ + 1)].request.url == url)
-      goForward();
-    return;
-  }
   // A form the engine takes to a process of its own goes there as it was sent.
   if (crosses && !(carriesBody && details.newProcess)) {
     // Followed here, a step of one of our pages would load a stranger's page in our pages'
@@ -777,7 +829,7 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     if (details.redirect && details.programLoad && index_ >= 0)
       history_[static_cast<size_t>(index_)] = e;
     else
-      addEntry(e);
+      addEntry(e, true);
     beginEngineLoad();
     engineLoad(current());
     return;
@@ -835,7 +887,7 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
   moved.request.url = url;
   moved.request.headers["User-Agent"] = userAgent();
   if (!load.program || index_ < 0)
-    addEntry(moved);
+    addEntry(moved, load.gesture);
   else if (history_[static_cast<size_t>(index_)].request.url == url)
     moved = history_[static_cast<size_t>(index_)];
   else
@@ -1007,16 +1059,20 @@ std::string WebView::failureShownForTesting() const {
 }
 
 void WebView::insertText(const std::string& text) {
+  personsInput();
   if (engine_) engine_->typeText(text);
 }
 void WebView::deleteBackward() {
+  personsInput();
   if (engine_) engine_->key(webengine::Key::Backspace);
 }
 void WebView::pressReturn() {
+  personsInput();
   if (engine_) engine_->key(webengine::Key::Return);
 }
 bool WebView::pageEdit(EditKey edit, bool shift) {
   if (!engine_) return false;
+  personsInput();
   using Key = webengine::Key;
   switch (edit) {
     case EditKey::Left: engine_->key(Key::Left, shift); return true;

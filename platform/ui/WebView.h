@@ -120,10 +120,13 @@ class WebView : public View, public TextInput {
   // The address under which such a page reads the folder's file of that name.
   static std::string servedAddress(const std::string& fileName);
   void reload();
-  bool canGoBack() const { return index_ > 0; }
+  // Back skips a page the page itself stepped away from with no tap or key of the person's since
+  // it came (a page sending itself on after a while), as browsers do; a page's own history.back()
+  // skips none.
+  bool canGoBack() const { return backTarget() >= 0; }
   bool canGoForward() const { return index_ + 1 < static_cast<int>(history_.size()); }
-  void goBack();
-  void goForward();
+  void goBack() { stepTo(backTarget()); }
+  void goForward() { stepTo(index_ + 1); }
 
   // What is on show: the request (with the headers it was sent with) or the HTML and its base.
   const WebRequest& request() const { return current().request; }
@@ -256,8 +259,24 @@ class WebView : public View, public TextInput {
     std::string html, baseUrl;
     // The folder a page of our own reads its files from (loadHTMLStringServingFolder).
     std::string servedFolder;
+    // On the engine: the engine's step of the main frame's page (0 until its page has come),
+    // which back and forward step to, asking nothing of the server the engine does not.
+    uint64_t item = 0;
+    // The person tapped or typed while it was on show; a page left by a step of its own with no
+    // such input and no gesture of the person's behind the step is skipped by back.
+    bool touched = false, skippable = false;
   };
   const Entry& current() const;
+  int backTarget() const;
+  // Steps to the history's page at the index: the engine's step where it has one, else loaded anew.
+  bool stepTo(int index);
+  // The page of the history that holds the engine's step, or -1.
+  int entryOf(uint64_t item) const;
+  // The person's tap or key on the page on show.
+  void personsInput();
+  // The page of the history now at another address than it was asked at (a redirect, or a page
+  // that sent itself on while it loaded): asked for again, it is asked at that address alone.
+  static void readdress(Entry& entry, const std::string& url);
   bool start(const Entry& entry, WebViewNavigationType type, bool record);
   void deliverStart();
   void fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id);
@@ -269,19 +288,21 @@ class WebView : public View, public TextInput {
   bool startEngine();
   void engineStarted(webengine::Engine* engine);
   void attachEngine(webengine::Engine& engine);
-  void engineLoad(const Entry& entry);
+  // `traverse`: a step of the history, to the entry's step of the engine where it has one.
+  void engineLoad(const Entry& entry, bool traverse = false);
   void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                         const webengine::StepDetails& details);
   void engineResponse(uint64_t decision, const std::string& url, bool newProcess, const webengine::MainLoad& load);
   // The main frame's load has its page: the program's load is the history's page it made; a step
   // of the page's own is a new page of the history, after the one on show.
-  void engineCommitted(const std::string& url, const webengine::MainLoad& load);
-  void engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked);
+  void engineCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item);
+  void engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item);
   void engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load);
   // The page's own step started at the address failed before its page came.
   void failedStep(const std::string& url, const webengine::MainLoad& load);
-  // A page of the page's own step, after the one on show (forward ones go).
-  void addEntry(Entry entry);
+  // A page of the page's own step, after the one on show (forward ones go). `gesture`: a person's
+  // gesture stood behind the step.
+  void addEntry(Entry entry, bool gesture);
   // The main frame starts a load: the view is loading until its page has come.
   void beginEngineLoad();
   // Whether a step of the page to the address belongs in a process of another kind than its own.

@@ -44,6 +44,17 @@ constexpr const char* kReferrerPolicyScript =
     "m.content='strict-origin-when-cross-origin';"
     "var p=document.head||document.documentElement;if(p)p.appendChild(m);})();";
 
+// A page's steps in its history (history.back(), forward(), go(n)) are the view's: its history holds
+// the pages of both kinds of view, and no frame's steps. The page sees the same functions; go(0)
+// reloads as ever.
+constexpr const char* kHistoryScript =
+    "(function(){var H=History.prototype,go=H.go,post=function(n){try{"
+    "window.webkit.messageHandlers.tvappHistory.postMessage(n)}catch(e){}};"
+    "H.back=function back(){post(-1)};H.forward=function forward(){post(1)};"
+    "H.go=function(n){n=Math.trunc(Number(n))||0;if(!n)return go.call(this);post(n)};})();";
+// How far a page's script may step at once.
+constexpr int kLongestHistoryStep = 100;
+
 // Whether a process has ended (a child not yet reaped counts as ended).
 bool processEnded(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -111,15 +122,16 @@ void EnginePage::tell(F f) {
 
 bool EnginePage::ensureView(bool own) {
   if (view_ && (own != own_ || moved_)) {
-    // A page of another kind than the one on show: its view is made anew in the other process.
-    // The size in sight is kept for the new view.
-    const double w = width_, h = height_, scale = scale_;
-    destroy();
-    capture_.forget();
-    newWindows_.clear();
-    width_ = w;
-    height_ = h;
-    scale_ = scale;
+    // A page of another kind than the one on show: it is shown in a view of its kind, the one kept
+    // aside where there is one, else one made anew in the other process. The view on show is kept
+    // aside with its page and history, for a back across kinds.
+    keepShown();
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [own](const KeptView& k) { return k.own == own && !k.moved; });
+    if (kept != kept_.end()) {
+      KeptView shown = *kept;
+      kept_.erase(kept);
+      showKept(shown);
+    }
   }
   if (view_) return true;
   own_ = own;
@@ -181,6 +193,16 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
              "}, true);");
   ownHandler("tvappClickTaken", G_CALLBACK(onClickTaken), kClickTakenScript);
   ownHandler("tvappFrameOrigin", G_CALLBACK(onFrameOrigin), kFrameOriginScript);
+  // The page's own steps in its history go through the view's history, which holds the pages of
+  // both kinds and no frame's steps: the engine's own holds a view's alone, frames' steps included.
+  g_signal_connect_data(
+      content, "script-message-received::tvappHistory", G_CALLBACK(onHistoryStep), weakHandle(),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(content, "tvappHistory");
+  WebKitUserScript* history = webkit_user_script_new(kHistoryScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, history);
+  webkit_user_script_unref(history);
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
@@ -216,9 +238,88 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   connect("script-dialog", G_CALLBACK(onScriptDialog));
   connect("web-process-terminated", G_CALLBACK(onTerminated));
   connect("create", G_CALLBACK(onCreate));
+  g_signal_connect_data(
+      webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(onHistoryChanged), weakHandle(),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
 }
 
 void EnginePage::destroy() {
+  forgetViewState();
+  // Off the engine's running thread (the engine has ended) no call is left to let go.
+  if (t_engine == &engine_) engine_.dropCalls(this);
+  if (window_) {
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    view_ = nullptr;
+  }
+  for (KeptView& kept : kept_) destroyKept(kept);
+  kept_.clear();
+  for (auto& [number, known] : items_) g_object_unref(known.item);
+  items_.clear();
+}
+
+void EnginePage::destroyKept(KeptView& kept) {
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (it->second.view != kept.view) {
+      ++it;
+      continue;
+    }
+    g_object_unref(it->second.item);
+    it = items_.erase(it);
+  }
+  gtk_widget_destroy(kept.window);
+  kept.window = nullptr;
+  kept.view = nullptr;
+}
+
+void EnginePage::keepShown() {
+  if (!view_) return;
+  // One view a kind is kept aside: a page left long ago loads anew when stepped back to.
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (it->own != own_) {
+      ++it;
+      continue;
+    }
+    destroyKept(*it);
+    it = kept_.erase(it);
+  }
+  // A page from elsewhere keeps no process once left, nor does a page a step of our view took to a
+  // process of its own. Our pages' process is shared with every open article and stays.
+  const bool end = !own_ || (moved_ && pagePid_ && pagePid_ != ourPid_);
+  kept_.push_back({window_, view_, own_, moved_, end, end ? 0 : pagePid_, servedFolder_, servedHtml_});
+  // The page kept aside says nothing more: the one shown next is the page's.
+  leave();
+  forgetViewState();
+  WebKitWebView* kept = view_;
+  window_ = nullptr;
+  view_ = nullptr;
+  if (end) webkit_web_view_terminate_web_process(kept);
+  capture_.forget();
+  newWindows_.clear();
+}
+
+void EnginePage::showKept(KeptView kept) {
+  keepShown();
+  window_ = kept.window;
+  view_ = kept.view;
+  own_ = kept.own;
+  moved_ = kept.moved;
+  pagePid_ = kept.pagePid;
+  servedFolder_ = kept.servedFolder;
+  servedHtml_ = kept.servedHtml;
+  provisional_ = false;
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  committed_ = uri ? uri : "";
+  rememberShownItem();
+  // Drawn at the size in sight now.
+  const double w = width_, h = height_, scale = scale_;
+  width_ = height_ = 0;
+  if (w > 0 && h > 0) setViewport(w, h, scale);
+  capture_.forget();
+  wake();
+}
+
+void EnginePage::forgetViewState() {
   if (frameTimer_) g_source_remove(frameTimer_);
   if (clickTimer_) g_source_remove(clickTimer_);
   if (stepTimer_) g_source_remove(stepTimer_);
@@ -246,14 +347,11 @@ void EnginePage::destroy() {
     webkit_script_dialog_unref(dialog);
   }
   dialogs_.clear();
-  // Off the engine's running thread (the engine has ended) no call is left to let go.
-  if (t_engine == &engine_) engine_.dropCalls(this);
+  movingAnswers_.clear();
+  movingSteps_.clear();
+  gestureWindows_.clear();
+  traversing_ = false;
   frameInFlight_ = false;
-  if (window_) {
-    gtk_widget_destroy(window_);
-    window_ = nullptr;
-    view_ = nullptr;
-  }
 }
 
 void EnginePage::displayLost() {
@@ -307,6 +405,10 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   }
   self->frameInFlight_ = false;
   if (!surface) return;
+  if (!self->shows(source)) {
+    cairo_surface_destroy(surface);
+    return;
+  }
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured
   // in the program's world: the engine runs a script it is asked for as a person's gesture, and a
@@ -504,6 +606,7 @@ void EnginePage::decide(uint64_t decision, bool allow) {
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
         const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         lastLetGo_ = uri ? uri : "";
+        letGoGesture_ = webkit_navigation_action_is_user_gesture(action);
         if (movingSteps_.count(decision)) stepLetGo(lastLetGo_);
       }
       webkit_policy_decision_use(it->second);
@@ -521,8 +624,12 @@ void EnginePage::decide(uint64_t decision, bool allow) {
     // A page's new window opens in this view, as the phone's web view does.
     if (allow && view_) {
       ownLoad_ = opened->second;
+      // The engine reports no gesture for this load: it carries the one the window was opened with.
+      lastLetGo_ = opened->second;
+      letGoGesture_ = gestureWindows_.count(decision) > 0;
       webkit_web_view_load_uri(view_, opened->second.c_str());
     }
+    gestureWindows_.erase(decision);
     newWindows_.erase(opened);
   }
   wake();
@@ -657,10 +764,15 @@ void EnginePage::key(Key key, bool shift) {
   });
 }
 
-gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean EnginePage::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
+  // A page kept aside takes no step of its own: it is shown again as it was left.
+  if (!self->shows(view)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     // Which process a page belongs in is known only by its address, which the program judges: a
     // main frame's web page waits for its word (a frame inside a page stays where its page is).
@@ -695,6 +807,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     // Asked like a navigation; on yes it loads in this view.
     webkit_policy_decision_ignore(decision);
     self->newWindows_[id] = url;
+    if (navigation != Navigation::Other) self->gestureWindows_.insert(id);
   } else {
     // A server's redirect while the main frame's load is under way belongs to that load (the
     // engine does not say which frame a step is of; a frame's redirect in that moment is taken
@@ -752,7 +865,9 @@ bool EnginePage::openedByMainFrame(WebKitNavigationAction* action) const {
   auto main = originOf(committed_);
   if (main && main->scheme != "http" && main->scheme != "https") main.reset();
   if (opener) return main && *opener == *main;
-  return std::none_of(frameOrigins_.begin(), frameOrigins_.end(), [&](const std::string& frame) {
+  const auto frames = view_ ? frameOrigins_.find(webkit_web_view_get_user_content_manager(view_)) : frameOrigins_.end();
+  if (frames == frameOrigins_.end()) return true;
+  return std::none_of(frames->second.begin(), frames->second.end(), [&](const std::string& frame) {
     const auto origin = originOf(frame);
     // Within a page of no web address, a frame of its own (blank, written in place) has none.
     return main ? origin != main : origin && (origin->scheme == "http" || origin->scheme == "https");
@@ -770,6 +885,7 @@ bool EnginePage::movesProcess(const std::string& url) const {
 
 void EnginePage::processStarted(pid_t pid) {
   if (pid > 0 && !pagePid_) pagePid_ = pid;
+  if (pid > 0 && own_ && !moved_) ourPid_ = pid;
 }
 
 void EnginePage::stepLetGo(const std::string& url) {
@@ -814,7 +930,7 @@ void EnginePage::stepProcessEnded() {
 
 void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (!self) return;
+  if (!self || !self->shows(view)) return;
   self->wake();
   if (event == WEBKIT_LOAD_STARTED) {
     self->provisional_ = true;
@@ -825,13 +941,16 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     const gchar* uri = webkit_web_view_get_uri(view);
     self->mainStart_ = uri ? uri : "";
     if (self->mainStart_ == self->committed_ && !self->lastLetGo_.empty()) self->mainStart_ = self->lastLetGo_;
-    self->lastLetGo_.clear();
     self->mainLoad_ = MainLoad{};
     self->mainLoad_.loadsAsked = self->loadsAsked_;
-    if (!self->programUrl_.empty() && self->mainStart_ == self->programUrl_) {
+    self->mainLoad_.gesture = self->letGoGesture_ && self->mainStart_ == self->lastLetGo_;
+    self->lastLetGo_.clear();
+    if ((!self->programUrl_.empty() && self->mainStart_ == self->programUrl_) || self->traversing_) {
       self->mainLoad_.program = true;
       self->programUrl_.clear();
     }
+    self->traversalLoad_ = self->traversing_;
+    self->traversing_ = false;
     self->tell([](PageListener& l) { l.pageStarted(); });
   } else if (event == WEBKIT_LOAD_REDIRECTED) {
     self->mainLoad_.redirected = true;
@@ -842,12 +961,15 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->forgetStepProcess();
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
-    self->frameOrigins_.clear();
+    self->frameOrigins_.erase(webkit_web_view_get_user_content_manager(view));
     self->leaving_ = false;
     // Whatever load the program asked for, the one that has its page now is the last.
     self->programUrl_.clear();
     self->rememberShownItem();
-    self->tell([url = self->committed_, load = self->mainLoad_](PageListener& l) { l.pageCommitted(url, load); });
+    const uint64_t item = self->traversalLoad_ ? self->traversalItem_ : self->itemNumber(view, self->shownItem_);
+    self->traversalLoad_ = false;
+    self->tell(
+        [url = self->committed_, load = self->mainLoad_, item](PageListener& l) { l.pageCommitted(url, load, item); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional_ = false;
     // The finished page's picture is sent even when it looks as the one before.
@@ -891,11 +1013,13 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   }
 }
 
-gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error,
+gboolean EnginePage::onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failingUri, GError* error,
                                   gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
+  if (!self->shows(view)) return TRUE;
   self->provisional_ = false;
+  self->traversing_ = self->traversalLoad_ = false;
   self->forgetStepProcess();
   // A load the program refused or replaced is no failure.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -905,7 +1029,7 @@ gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* 
   MainLoad load = self->mainLoad_;
   // A load of the program's that failed before it started, or after its page had come, is the
   // history's page that failed, not a step of its own.
-  if (!self->programUrl_.empty()) load = MainLoad{true, false, self->loadsAsked_};
+  if (!self->programUrl_.empty()) load = MainLoad{true, false, self->loadsAsked_, false};
   if (event == WEBKIT_LOAD_COMMITTED) load.program = true;
   self->programUrl_.clear();
   std::string message = error ? error->message : "";
@@ -916,15 +1040,15 @@ gboolean EnginePage::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* 
 
 void EnginePage::onProgress(GObject* object, GParamSpec*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (!self) return;
+  if (!self || !self->shows(object)) return;
   const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object));
   self->wake();
   self->tell([progress](PageListener& l) { l.pageProgress(progress); });
 }
 
-void EnginePage::onUri(GObject*, GParamSpec*, gpointer data) {
+void EnginePage::onUri(GObject* object, GParamSpec*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (!self || self->uriLook_) return;
+  if (!self || self->uriLook_ || !self->shows(object)) return;
   // Looked at once the engine has told what came with the change: a load's start or redirect
   // changes the address too, and the engine tells of the address before it tells of the load.
   self->uriLook_ = g_idle_add_full(
@@ -945,21 +1069,25 @@ void EnginePage::lookAtUri() {
   const std::string moved = uri ? uri : "";
   // A load that failed or was refused gives the address of the page on show back.
   if (moved.empty() || moved == committed_) return;
+  // The program's step to an item within the document on show moves it with no load: it is over.
+  const bool traversed = traversing_;
+  traversing_ = false;
+  if (traversed) leaving_ = false;
   // The engine shows the address of a load the program asked for at once, before the load starts;
   // only one that differs from the page on show by its fragment alone is no load but a move.
   auto document = [](const std::string& url) { return url.substr(0, url.find('#')); };
-  if (moved == programUrl_ && document(moved) != document(committed_)) return;
+  if (!traversed && (moved == programUrl_ || moved == lastLetGo_) && document(moved) != document(committed_)) return;
   committed_ = moved;
   // The engine makes a step of its own history for a fragment followed and the page's pushState,
-  // and changes the one on show for its replaceState.
-  WebKitBackForwardListItem* before = shownItem_ ? WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(shownItem_)) : nullptr;
+  // and changes the one on show for its replaceState: a step the program was not told of is new.
   rememberShownItem();
-  const bool added = shownItem_ != before;
-  if (before) g_object_unref(before);
-  tell([moved, added, asked = loadsAsked_](PageListener& l) { l.pageMovedInDocument(moved, added, asked); });
+  bool added = false;
+  const uint64_t item = traversed ? traversalItem_ : itemNumber(view_, shownItem_, &added);
+  tell(
+      [moved, added, asked = loadsAsked_, item](PageListener& l) { l.pageMovedInDocument(moved, added, asked, item); });
   // The program's load of an address the page already shows, but for its fragment, moves within
   // the document and loads nothing: it is over.
-  if (moved == programUrl_) {
+  if (moved == programUrl_ || traversed) {
     programUrl_.clear();
     const gchar* title = webkit_web_view_get_title(view_);
     tell([t = std::string(title ? title : ""), moved](PageListener& l) { l.pageFinished(t, moved); });
@@ -974,9 +1102,120 @@ void EnginePage::rememberShownItem() {
   shownItem_ = item ? WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)) : nullptr;
 }
 
-void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
+uint64_t EnginePage::itemNumber(WebKitWebView* view, WebKitBackForwardListItem* item, bool* fresh) {
+  if (fresh) *fresh = false;
+  if (!item) return 0;
+  for (const auto& [number, known] : items_)
+    if (known.item == item) return number;
+  if (fresh) *fresh = true;
+  items_[++lastItem_] = {view, WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item))};
+  return lastItem_;
+}
+
+void EnginePage::onHistoryChanged(WebKitBackForwardList* list, WebKitBackForwardListItem* added, gpointer removed,
+                                  gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return;
+  // Steps the engine let go are stepped to no more: their pages load anew.
+  for (GList* gone = static_cast<GList*>(removed); gone; gone = gone->next)
+    for (auto it = self->items_.begin(); it != self->items_.end(); ++it)
+      if (it->second.item == gone->data) {
+        g_object_unref(it->second.item);
+        self->items_.erase(it);
+        break;
+      }
+  if (!added || !self->view_ || webkit_web_view_get_back_forward_list(self->view_) != list) return;
+  // A new step while the page is loading is the load's, told when it commits; one with another
+  // address is a step within the document, told when the address changes. One at the address on
+  // show with nothing loading is a frame's: the page on show is the same, now as that step.
+  if (self->provisional_ || webkit_web_view_is_loading(self->view_)) return;
+  const gchar* uri = webkit_back_forward_list_item_get_uri(added);
+  if (!uri || self->committed_ != uri) return;
+  bool fresh = false;
+  const uint64_t item = self->itemNumber(self->view_, added, &fresh);
+  self->rememberShownItem();
+  self->tell([item, asked = self->loadsAsked_](PageListener& l) { l.pageFrameStepped(item, asked); });
+}
+
+void EnginePage::onHistoryStep(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->view_ || webkit_web_view_get_user_content_manager(self->view_) != content) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_number(value)) return;
+  const double asked = jsc_value_to_double(value);
+  if (!(asked >= -kLongestHistoryStep && asked <= kLongestHistoryStep)) return;
+  const int delta = int(asked);
+  if (delta != 0) self->tell([delta](PageListener& l) { l.pageHistoryStep(delta); });
+}
+
+void EnginePage::goTo(uint64_t number, const Request& fallback) {
+  auto known = items_.find(number);
+  WebKitWebView* holder = known != items_.end() ? known->second.view : nullptr;
+  WebKitBackForwardListItem* item = holder ? known->second.item : nullptr;
+  // The step must still be in its view's history (a later step from before it let it go).
+  bool held = false;
+  if (item) {
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(holder);
+    held = webkit_back_forward_list_get_current_item(list) == item;
+    for (GList* (*part)(WebKitBackForwardList*) :
+         {webkit_back_forward_list_get_back_list, webkit_back_forward_list_get_forward_list}) {
+      GList* steps = part(list);
+      held = held || g_list_find(steps, item);
+      g_list_free(steps);
+    }
+  }
+  if (!held || ended_) {
+    load(fallback);
+    return;
+  }
+  ++loadsAsked_;
+  if (holder != view_) {
+    // A page kept aside whose process ended loads anew, in a view of its kind.
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [holder](const KeptView& k) { return k.view == holder; });
+    if (kept == kept_.end() || kept->ended) {
+      --loadsAsked_;
+      load(fallback);
+      return;
+    }
+    KeptView shown = *kept;
+    kept_.erase(kept);
+    showKept(shown);
+  }
+  leave();
+  goneTold_ = false;
+  programUrl_.clear();
+  WebKitBackForwardListItem* current =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+  const gchar* shownUri = webkit_web_view_get_uri(view_);
+  const std::string shown = shownUri ? shownUri : "";
+  const char* itemUri = webkit_back_forward_list_item_get_uri(item);
+  // A page kept as it was, or a step within the document at the same address, moves nothing the
+  // engine tells of: it is over at once (a load it starts after all tells of itself).
+  bool over = false;
+  if (item == current) {
+    over = true;
+  } else {
+    traversing_ = true;
+    webkit_web_view_go_to_back_forward_list_item(view_, item);
+    over = itemUri && shown == itemUri;
+  }
+  traversalItem_ = number;
+  if (over) {
+    traversing_ = false;
+    leaving_ = false;
+    const gchar* title = webkit_web_view_get_title(view_);
+    tell([shown, number, asked = loadsAsked_, t = std::string(title ? title : "")](PageListener& l) {
+      l.pageMovedInDocument(shown, false, asked, number);
+      l.pageFinished(t, shown);
+    });
+  }
+  capture_.forget();
+  wake();
+}
+
+void EnginePage::onResponsive(GObject* object, GParamSpec*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->shows(object)) return;
   // A page busy for a while on a busy machine is no hung page, and our pages' process holds every
   // open article: the program asks the person before any process is ended. A page waiting for the
   // person's answer to its dialog is not hung, however long the person takes.
@@ -997,9 +1236,11 @@ void EnginePage::leave() {
   dialogs_.clear();
 }
 
-gboolean EnginePage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+gboolean EnginePage::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return FALSE;
+  // A page kept aside is not on show: its dialog is answered as dismissed, unshown.
+  if (!self->shows(view)) return TRUE;
   // Handled here, unshown, it is answered as dismissed.
   if (self->leaving_) return TRUE;
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
@@ -1018,9 +1259,15 @@ gboolean EnginePage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, 
   return TRUE;
 }
 
-void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+void EnginePage::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self) return;
+  if (!self->shows(view)) {
+    // A page kept aside whose process ended loads anew when stepped back to.
+    for (KeptView& kept : self->kept_)
+      if (kept.view == view) kept.ended = true;
+    return;
+  }
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                          : "ended";
@@ -1044,9 +1291,9 @@ void EnginePage::onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   self->tell([reasonText](PageListener& l) { l.pageGone(reasonText, {}, {}); });
 }
 
-void EnginePage::onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void EnginePage::onUnaskedLink(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (!self) return;
+  if (!self || !self->view_ || webkit_web_view_get_user_content_manager(self->view_) != content) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
@@ -1062,21 +1309,21 @@ void EnginePage::onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*
   if (auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock()) self->clickTaken();
 }
 
-void EnginePage::onFrameOrigin(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void EnginePage::onFrameOrigin(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   JSCValue* value = self ? webkit_javascript_result_get_js_value(result) : nullptr;
   if (!value || !jsc_value_is_string(value)) return;
   gchar* origin = jsc_value_to_string(value);
-  self->frameOrigins_.insert(origin ? origin : "null");
+  self->frameOrigins_[content].insert(origin ? origin : "null");
   g_free(origin);
 }
 
-GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
   // No window is made: a link's new window was asked about by its policy decision, and a script's
   // (window.open) is asked about here as a tapped link is, when a tap stands behind it. One the
   // page opens by itself is not opened, as a browser stops a pop-up.
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (!self) return nullptr;
+  if (!self || !self->shows(view)) return nullptr;
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const std::string url = uri ? uri : "";
@@ -1089,9 +1336,10 @@ GtkWidget* EnginePage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     self->engine_.log(false, "a window a page opened by itself is not opened");
     return nullptr;
   }
-  // On yes it loads in this view, as a new window's address does.
+  // On yes it loads in this view, as a new window's address does, with the person's gesture.
   const uint64_t id = ++self->nextId_;
   self->newWindows_[id] = url;
+  self->gestureWindows_.insert(id);
   self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
   return nullptr;
 }

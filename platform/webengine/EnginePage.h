@@ -84,16 +84,9 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
     forgetStepProcess();
     if (view_) webkit_web_view_stop_loading(view_);
   }
-  void goBack() {
-    if (!view_ || !webkit_web_view_can_go_back(view_)) return;
-    leave();
-    webkit_web_view_go_back(view_);
-  }
-  void goForward() {
-    if (!view_ || !webkit_web_view_can_go_forward(view_)) return;
-    leave();
-    webkit_web_view_go_forward(view_);
-  }
+  // Steps to a page of the history the engine told of (pageCommitted, pageMovedInDocument), in the
+  // view of the page that holds it; where none holds it any longer, `fallback` loads anew.
+  void goTo(uint64_t item, const Request& fallback);
   void setViewport(double width, double height, double scale);
   void scrollTo(double x, double y);
   // In the page's world, or in the named one.
@@ -142,6 +135,34 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void lookAtUri();
   // The engine's history step now on show, which a step within the document is told apart by.
   void rememberShownItem();
+  // The number the program is told an item of a view's history by (made at its first telling), and
+  // whether it is told of it for the first time.
+  uint64_t itemNumber(WebKitWebView* view, WebKitBackForwardListItem* item, bool* fresh = nullptr);
+  // The view's list took a step or let steps go. A step with no load under way at the address on
+  // show is a frame's: the page on show is now that step.
+  static void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem* added, gpointer removed, gpointer);
+  // The page's script asked to step in the history (history.back(), forward(), go(n)).
+  static void onHistoryStep(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  // Whether the signal comes from the view on show: a view kept aside takes no steps of its own,
+  // shows no dialogs and tells nothing.
+  bool shows(gconstpointer view) const { return view_ && view == static_cast<gconstpointer>(view_); }
+  // The view on show, with its page and history, goes aside (one view a kind is kept; the one kept
+  // before goes), or a view kept aside is shown again as it was left. A page from elsewhere left
+  // keeps no process: only its history is kept, and it loads anew when stepped back to.
+  struct KeptView {
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool own = true, moved = false;
+    // Its process was ended as it went aside: stepped back to, its page loads anew.
+    bool ended = false;
+    pid_t pagePid = 0;
+    std::string servedFolder, servedHtml;
+  };
+  void keepShown();
+  void showKept(KeptView kept);
+  void destroyKept(KeptView& kept);
+  // Lets go of what the page knew of the view on show, the view itself left as it is.
+  void forgetViewState();
   static void onResponsive(GObject*, GParamSpec*, gpointer);
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
@@ -208,12 +229,32 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // for what else the engine tells with it (a load's start comes with its address).
   WebKitBackForwardListItem* shownItem_ = nullptr;
   guint uriLook_ = 0;
+  // The history's items the program was told of, by number, each held with the view it is of.
+  struct KnownItem {
+    WebKitWebView* view = nullptr;
+    WebKitBackForwardListItem* item = nullptr;
+  };
+  std::map<uint64_t, KnownItem> items_;
+  uint64_t lastItem_ = 0;
+  // Views of the other kind (or that a step took to another process) kept aside with their
+  // histories.
+  std::vector<KeptView> kept_;
+  // The program stepped to an item of the history (this one): the load it starts is the program's,
+  // and its page is that item (the engine's list names it the one on show only later).
+  bool traversing_ = false, traversalLoad_ = false;
+  uint64_t traversalItem_ = 0;
+  // Whether the step last let go had a person's gesture behind it, and the new windows opened
+  // with one.
+  bool letGoGesture_ = false;
+  std::set<uint64_t> gestureWindows_;
   // Answers the program allowed that the engine takes to a web process of their own.
   std::set<uint64_t> movingAnswers_;
   // The process the view's page runs in, and the one a step under way was moved to (0: none). The
   // engine tells of the first's end, never of the second's: that one is looked at until the step
   // commits.
   pid_t pagePid_ = 0, stepPid_ = 0;
+  // Our pages' shared process, as a view of ours last told it.
+  pid_t ourPid_ = 0;
   guint stepTimer_ = 0;
   gint64 awaitingProcess_ = 0;
   // Steps asked about that the engine takes to a process of their own once let go.
@@ -240,9 +281,9 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // has spent it (0: none). A new one takes the place of one left unspent: taps on a page's text
   // are kept for no later step.
   gint64 personsInput_ = 0;
-  // The origins of the frames inside the main frame's page since it committed, as each frame says
-  // from the program's world ("null" for an opaque one).
-  std::set<std::string> frameOrigins_;
+  // The origins of the frames inside each view's main-frame page since it committed (by the view's
+  // user content), as each frame says from the program's world ("null" for an opaque one).
+  std::map<const void*, std::set<std::string>> frameOrigins_;
   // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
   // that page's dialogs are its last words, closed unshown (the person has left it).
   bool leaving_ = false;

@@ -57,6 +57,8 @@ struct MainLoad {
   // How many loads the program had asked of the page when this one started: one told after the
   // program asked for another is of a page the program has already left.
   uint64_t loadsAsked = 0;
+  // A person's gesture stands behind the step (the engine's word, or a tapped new window's).
+  bool gesture = false;
 };
 
 // What a page looks like at one moment: the part in sight, at `scale` pixels a point.
@@ -105,12 +107,18 @@ class PageListener {
   // shares no process with a page of the other kind.
   virtual void pageResponse(uint64_t decision, const std::string& url, bool newProcess, const MainLoad& load) = 0;
   virtual void pageStarted() = 0;
-  // The main frame's load has its page (at `url`, after any redirect): a page of the history.
-  virtual void pageCommitted(const std::string& url, const MainLoad& load) = 0;
+  // The main frame's load has its page (at `url`, after any redirect): a page of the history, the
+  // engine's step `item` (the number Page::goTo steps back to). A page that sends itself on while
+  // it loads keeps its step: the same item comes again.
+  virtual void pageCommitted(const std::string& url, const MainLoad& load, uint64_t item) = 0;
   // The main frame moved within its document (a fragment, the page's pushState or replaceState)
-  // without a load: `added` where the engine made it a new step of its own history, not a change
-  // of the one on show.
-  virtual void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked) = 0;
+  // without a load, or Page::goTo showed a page with no load: `added` where the engine made a new
+  // step of its own history, not a change of the one on show or a step to one it had.
+  virtual void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) = 0;
+  // A frame inside the page stepped: the engine's step of the page on show is now `item`.
+  virtual void pageFrameStepped(uint64_t item, uint64_t loadsAsked) = 0;
+  // The page's script asked to step `delta` pages in the history (history.back(), forward(), go()).
+  virtual void pageHistoryStep(int delta) = 0;
   virtual void pageProgress(double progress) = 0;
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;
   // The main frame's load failed. `url` is the address it started from, before any redirect.
@@ -142,8 +150,9 @@ class Page {
   virtual void loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) = 0;
   virtual void reload() = 0;
   virtual void stop() = 0;
-  virtual void goBack() = 0;
-  virtual void goForward() = 0;
+  // Steps to the history's item the engine told of, as a browser's back and forward do (a step
+  // within a document asks the server nothing); where the item has gone, `fallback` loads anew.
+  virtual void goTo(uint64_t item, const Request& fallback) = 0;
   // The part in sight, in points, and the pixels a point of the pictures the page sends.
   virtual void setViewport(double width, double height, double scale) = 0;
   virtual void scrollTo(double x, double y) = 0;

@@ -387,11 +387,8 @@ class PageHandle : public Page {
   void stop() override {
     on([](EnginePage& p) { p.stop(); });
   }
-  void goBack() override {
-    on([](EnginePage& p) { p.goBack(); });
-  }
-  void goForward() override {
-    on([](EnginePage& p) { p.goForward(); });
+  void goTo(uint64_t item, const Request& fallback) override {
+    on([item, fallback](EnginePage& p) { p.goTo(item, fallback); });
   }
   void setViewport(double w, double h, double s) override {
     on([=](EnginePage& p) { p.setViewport(w, h, s); });

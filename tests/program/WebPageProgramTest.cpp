@@ -3,6 +3,7 @@
 // is gone once the page has loaded.
 #include "program/RunTvapp.h"
 #include "program/ShellSession.h"
+#include "support/HistoryPages.h"
 #include "support/ProgramHome.h"
 #include "support/Spawn.h"
 #include "support/SpoiledReplies.h"
@@ -293,6 +294,75 @@ TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
   ASSERT_TRUE(answered) << tvapp.output();
   EXPECT_NE(answered->find("field=\"小明\""), std::string::npos) << *answered;
   EXPECT_NE(answered->find("js: answer 小明"), std::string::npos) << *answered;
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  EXPECT_EQ(tvapp.status(), 0) << tvapp.output();
+}
+
+// Over an article opened from a push: pages that send themselves on while they load are each left
+// with one back and never asked for again; a shop's own addresses step back as its script made
+// them, the server asked nothing.
+TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBackAsInABrowser) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  testing_support::serveHistoryPages(stranger);
+  stranger.addPrefixAction(
+      "mob", "plain",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw = "<html><head><title>到了</title></head><body><p>到了</p></body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  auto asked = [&](const std::string& action) {
+    const auto log = stranger.requestLog();
+    return std::count_if(log.begin(), log.end(), [&](const station::Request& r) { return r.action == action; });
+  };
+  auto pushOf = [&](const std::string& action) {
+    return "background\npush {\"type\":\"url\",\"value\":\"" + stranger.hostUrl("mob") + action + "\"}\nforeground\n";
+  };
+  Session tvapp(dir, arguments());
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  ASSERT_NO_FATAL_FAILURE(openArticleByPush(tvapp));
+  for (const auto& page : testing_support::forwardingPages()) {
+    SCOPED_TRACE(page.name);
+    auto pushed = tvapp.run(pushOf(page.action) + "waitfor 到了 30\nidle 30\ndump", 120);
+    ASSERT_TRUE(pushed) << tvapp.output();
+    ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
+    auto back = tvapp.run("back\nidle 30\n" + std::string(kPicturesShown) + "\ndump", 120);
+    ASSERT_TRUE(back) << tvapp.output();
+    EXPECT_EQ(back->find("<WebController>"), std::string::npos) << "one back leaves the page\n" << *back;
+    EXPECT_NE(back->find("js: true"), std::string::npos) << "the article is on show\n" << *back;
+    EXPECT_EQ(asked(page.action), 1) << "the page that sends itself on was asked for again";
+  }
+  // The shop: the person scrolls down to its first item and opens it, then the next; back twice.
+  auto shop = tvapp.run(pushOf("shop") +
+                            "waitfor 商品列表 30\nidle 30\npan 0 -300\npan 0 -300\nidle\n"
+                            "js 'place ' + scrollY\ntap 商品一\nidle\ntap 下一件\nidle\njs location.pathname",
+                        120);
+  ASSERT_TRUE(shop) << tvapp.output();
+  ASSERT_NE(shop->find("js: /mob/shop/item/2"), std::string::npos) << *shop;
+  const size_t placed = shop->find("js: place ");
+  ASSERT_NE(placed, std::string::npos) << *shop;
+  const std::string place = shop->substr(placed + 10, shop->find('\n', placed) - placed - 10);
+  ASSERT_NE(place, "0") << *shop;
+  auto back = tvapp.run(
+      "back\nidle 30\njs location.pathname\nback\nidle 30\n"
+      "js location.pathname + ' ' + document.body.innerText.indexOf('404') + ' ' + scrollY\ndump",
+      120);
+  ASSERT_TRUE(back) << tvapp.output();
+  EXPECT_NE(back->find("js: /mob/shop/item/1"), std::string::npos) << *back;
+  EXPECT_NE(back->find("js: /mob/shop -1 " + place), std::string::npos) << "the list where it was left\n" << *back;
+  EXPECT_NE(back->find("<WebController>"), std::string::npos) << "the shop is still on show\n" << *back;
+  const auto log = stranger.requestLog();
+  EXPECT_EQ(
+      std::count_if(log.begin(), log.end(), [](const station::Request& r) { return r.action.rfind("shop", 0) == 0; }),
+      1)
+      << "the shop's own addresses were asked of the server";
   tvapp.run("quit", 30);
   tvapp.waitForExit(30);
   EXPECT_EQ(tvapp.status(), 0) << tvapp.output();

@@ -660,7 +660,8 @@ TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComes
   EXPECT_TRUE(alive()) << "our pages' process went with the hostile page";
   web->webView->goBack();
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->failureShownForTesting().empty(); }));
-  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete' && !document.getElementById('hostile')"));
+  // The station page is kept aside while a page apart is on show: back shows it as it was left.
+  EXPECT_TRUE(waitForPage(*web->webView, "document.readyState == 'complete' && !!document.getElementById('hostile')"));
   nav->popViewController(false);
   loop.drain();
   EXPECT_EQ(js(*article->webView, picturesShown), "true");

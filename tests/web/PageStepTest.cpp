@@ -1,11 +1,14 @@
 // A page's steps on the engine as a reader meets them: a redirect (one, a chain, a loop) is left
-// with one back; a step of our pages to a stranger's redirect to a local file takes none of our
-// pages down, and a page of ours whose process a frame took down comes back when shown; a form sent
-// across between our pages and a stranger's arrives whole, or is not sent and the reader is told.
+// with one back, as is a page that sends itself on while it loads; back over a page's own address
+// steps asks the server nothing; a page's own back and forward step across our pages and others;
+// a step of our pages to a stranger's redirect to a local file takes none of our pages down, and a
+// page of ours whose process a frame took down comes back when shown; a form sent across between
+// our pages and a stranger's arrives whole, or is not sent and the reader is told.
 #include "EngineSupport.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/shell/Shell.h"
+#include "support/HistoryPages.h"
 #include "support/SpoiledReplies.h"
 #include "view/content/NewsContentController.h"
 
@@ -522,13 +525,20 @@ TEST_F(PageFrameTest, AStepWithinThePageIsAPageOfTheHistoryAndAReplacedAddressIs
   auto nav = stack();
   auto web = push(nav, plain);
   ASSERT_TRUE(web);
-  // The page puts an address of its own in place of its first, then steps to a fragment and to an
-  // address of its own: two steps, each a page of the history.
+  // The page puts an address of its own in place of its first; then the person taps its buttons,
+  // which step to a fragment and to an address of its own: two steps, each a page of the history.
   ASSERT_TRUE(js(*web->webView, "history.replaceState(null, '', 'plain?tidy'); 'ok'"));
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?tidy"; }));
-  ASSERT_TRUE(js(*web->webView, "location.hash = 'two'; 'ok'"));
+  ASSERT_TRUE(js(*web->webView,
+                 "document.body.insertAdjacentHTML('afterbegin', '<button id=\"hash\" style=\"font-size:40px\" "
+                 "onclick=\"location.hash=&quot;two&quot;\">二</button><button id=\"push\" style=\"font-size:40px\" "
+                 "onclick=\"history.pushState(null,&quot;&quot;,&quot;plain?three&quot;)\">三</button>'); 'ok'"));
+  const auto hash = drawnAt(*web->webView, "#hash");
+  const auto pushed = drawnAt(*web->webView, "#push");
+  ASSERT_TRUE(hash && pushed);
+  ASSERT_TRUE(driver.tapAt(*hash));
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?tidy#two"; }));
-  ASSERT_TRUE(js(*web->webView, "history.pushState(null, '', 'plain?three'); 'ok'"));
+  ASSERT_TRUE(driver.tapAt(*pushed));
   ASSERT_TRUE(waitFor([&] { return web->webView->request().url == plain + "?three"; }));
   EXPECT_FALSE(web->webView->isLoading());
   for (const std::string& before : {plain + "?tidy#two", plain + "?tidy"}) {
@@ -538,6 +548,178 @@ TEST_F(PageFrameTest, AStepWithinThePageIsAPageOfTheHistoryAndAReplacedAddressIs
     EXPECT_TRUE(waitForPage(*web->webView, "location.href == " + quoted(before))) << before;
     EXPECT_EQ(nav->topViewController(), web.get());
   }
+  // The steps back were the page's own: the server was asked for the page once, and the buttons
+  // the person tapped are still on it.
+  EXPECT_EQ(asked(*stranger, "plain"), 1u);
+  EXPECT_EQ(js(*web->webView, "!!document.getElementById('push')"), "true");
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The history as a browser keeps it: back and forward step within the engine's own steps of the
+// main frame's page, never by asking for an address anew.
+class PageHistoryTest : public PageFrameTest {
+ protected:
+  void SetUp() override {
+    PageFrameTest::SetUp();
+    testing_support::serveHistoryPages(*stranger);
+  }
+
+  // How often the pages asked for addresses starting with the action.
+  static size_t askedUnder(const station::Station& at, const std::string& action) {
+    const auto log = at.requestLog();
+    return size_t(std::count_if(log.begin(), log.end(), [&](const station::Request& r) {
+      return r.action.rfind(action, 0) == 0 && r.header("User-Agent");
+    }));
+  }
+
+  // An element put at the top of the page and tapped where the engine drew it.
+  void tapNew(ui::WebView& view, const std::string& markup, const std::string& selector) {
+    ASSERT_TRUE(
+        js(view, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) + "); window.scrollTo(0,0); 'ok'"));
+    auto at = drawnAt(view, selector);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+  }
+};
+
+TEST_F(PageHistoryTest, APageSendingItselfOnWhileItLoadsIsLeftWithOneBackAndNotAskedAgain) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  for (const auto& f : testing_support::forwardingPages())
+    for (const bool tapped : {false, true}) {
+      SCOPED_TRACE(f.name + (tapped ? ", a tapped link" : ", opened as a push opens it"));
+      stranger->clearRequestLog();
+      auto nav = stack();
+      const std::string forwarder = stranger->hostUrl("mob") + f.action;
+      auto web = push(nav, tapped ? page("news.html") : forwarder);
+      ASSERT_TRUE(web);
+      if (tapped) {
+        ASSERT_NO_FATAL_FAILURE(tapLinkTo(*web->webView, forwarder));
+      }
+      ASSERT_TRUE(waitForPage(*web->webView, "document.title == '没有框的页'"))
+          << js(*web->webView, "location.href").value_or("");
+      ASSERT_TRUE(shell.execute("idle 30"));
+      EXPECT_EQ(web->webView->request().url, stranger->hostUrl("mob") + "plain");
+      back();
+      if (tapped) {
+        // The page the link was on, as it was left; the next back leaves.
+        ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+        EXPECT_TRUE(waitForPage(*web->webView, "document.title == '本台新闻'"));
+        EXPECT_EQ(web->webView->request().url, page("news.html"));
+        EXPECT_EQ(nav->topViewController(), web.get());
+        back();
+      }
+      EXPECT_EQ(nav->viewControllers().size(), 1u);
+      EXPECT_EQ(asked(*stranger, f.action), 1u) << "the page that sends itself on was asked for again";
+    }
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageHistoryTest, BackOverAShopsOwnAddressesAsksTheServerNothingAndKeepsThePlace) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  const std::string shop = stranger->hostUrl("mob") + "shop";
+  auto nav = stack();
+  auto web = push(nav, shop);
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  // The person scrolls down the list to the first item (once the scroller knows the page's
+  // height) and opens it, then the next.
+  ASSERT_TRUE(waitFor([&] { return view.scrollView().contentSize().height > 2000; }));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver.drag(&view, 0, -300));
+  ASSERT_TRUE(waitForPage(view, "window.scrollY > 300"));
+  const std::string place = js(view, "String(window.scrollY)").value_or("");
+  auto one = drawnAt(view, "#one");
+  ASSERT_TRUE(one);
+  ASSERT_TRUE(driver.tapAt(*one)) << one->x << "," << one->y << " " << place;
+  ASSERT_TRUE(waitForPage(view, "document.getElementById('name').textContent == '商品1'"));
+  auto next = drawnAt(view, "#next");
+  ASSERT_TRUE(next);
+  ASSERT_TRUE(driver.tapAt(*next));
+  ASSERT_TRUE(waitForPage(view, "document.getElementById('name').textContent == '商品2'"));
+  ASSERT_TRUE(waitFor([&] { return view.request().url == shop + "/item/2"; }));
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.getElementById('name').textContent == '商品1'"));
+  EXPECT_EQ(view.request().url, shop + "/item/1");
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.getElementById('list').style.display == 'block'"));
+  EXPECT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, shop);
+  // The list where the person left it, from the page the server sent once.
+  EXPECT_TRUE(waitForPage(view, "String(window.scrollY) == " + quoted(place)))
+      << js(view, "window.scrollY").value_or("") << " " << place;
+  EXPECT_EQ(askedUnder(*stranger, "shop"), 1u);
+  EXPECT_EQ(js(view, "document.body.innerText.indexOf('404') < 0"), "true");
+  EXPECT_EQ(nav->topViewController(), web.get());
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageHistoryTest, ANewWindowOpenedInPlaceIsLeftWithOneBackToThePageItWasOn) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  struct Way {
+    const char* name;
+    std::string markup;
+  };
+  const std::vector<Way> ways = {
+      {"a link with a target of its own",
+       "<a id='opener' target='_blank' style='display:block;font-size:40px' href='plain'>新窗口</a>"},
+      {"a button opening a window",
+       "<button id='opener' style='font-size:40px' onclick='window.open(&quot;plain&quot;)'>新窗口</button>"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto nav = stack();
+    auto web = push(nav, stranger->hostUrl("mob") + "framesame");
+    ASSERT_TRUE(web);
+    ASSERT_NO_FATAL_FAILURE(tapNew(*web->webView, way.markup, "#opener"));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.title == '没有框的页'"));
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+    back();
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
+    EXPECT_TRUE(waitForPage(*web->webView, "document.title == '有框的页'"));
+    EXPECT_EQ(web->webView->request().url, stranger->hostUrl("mob") + "framesame");
+    EXPECT_EQ(nav->topViewController(), web.get());
+    back();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+  }
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageHistoryTest, APagesOwnBackAndForwardStepBetweenOurPagesAndOnesFromElsewhere) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  const std::string plain = stranger->hostUrl("mob") + "plain";
+  auto nav = stack();
+  auto web = push(nav, page("news.html"));
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, plain));
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  const size_t newsAsked = asked(station, "web/news.html");
+  // The stranger's page's own 返回: our page, as it was left, not asked for again.
+  ASSERT_NO_FATAL_FAILURE(
+      tapNew(view, "<button id='back' style='font-size:40px' onclick='history.back()'>返回</button>", "#back"));
+  ASSERT_TRUE(waitForPage(view, "document.title == '本台新闻'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, page("news.html"));
+  EXPECT_EQ(asked(station, "web/news.html"), newsAsked);
+  // Our page's own forward: the stranger's page again.
+  stranger->clearRequestLog();
+  ASSERT_NO_FATAL_FAILURE(tapNew(
+      view, "<button id='forward' style='font-size:40px' onclick='history.forward()'>前进</button>", "#forward"));
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, plain);
+  // And the person's back, twice: our page, then the screen goes.
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.title == '本台新闻'"));
+  EXPECT_EQ(nav->topViewController(), web.get());
   back();
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
