@@ -177,8 +177,8 @@ bool windowCloseAsked = false;
 // leak check the end of the process would run is run here instead. False when a screen outlived
 // its application object.
 bool shutDown(std::unique_ptr<AppServices>& services) {
-  // A quit soon after the start gives up libcurl's loading between two of its libraries: nothing
-  // uses it now, and loading it would compete with the end for the processor and the memory map.
+  // A quit before libcurl's loading has begun gives it up: nothing uses it now, and loading it
+  // would compete with the end for the processor and the memory map.
   net::stopCurlLoading();
   // The delegate saves first, while the window is still there: a save that fails even now is said
   // where the person looks, and the window waits until they have read it (its button, or closing

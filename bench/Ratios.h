@@ -12,10 +12,20 @@
 // heap's and the caches' state) registers both sides with bench::alone: they then run in a process
 // of their own, started from the program's own file before the others run, and the pair's line says
 // so.
+//
+// A pair whose two sides a single run cannot hold steady (a find of 200 rows read 1.36, 2.11 and
+// 1.34 in three runs, its two sides seconds apart) is registered with bench::inRounds and timed as
+// bench/start.sh times the starts: in rounds, each round one process of the program's own file for
+// each side, the two in turn and the order alternating from round to round, so that a burst of load
+// falls on both sides of a round alike. Its line gives the median of the rounds' ratios and their
+// spread (least - most):
+//
+//   ratio <label>: ours 1.23 ms, reference 1.01 ms, ratio 1.22 (1.10 - 1.31) (median of the ratios of 10 rounds, ...)
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +33,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,6 +85,51 @@ inline bool runsAlone(const std::string& runName) {
   return false;
 }
 inline bool pairRunsAlone(const Pair& p) { return runsAlone(p.ours) && runsAlone(p.reference); }
+
+// Pairs timed in rounds, one process a side (see above), registered by bench::inRounds in main()
+// before bench::runMain instead of with BENCHMARK.
+struct RoundsPair {
+  Pair pair;
+  void (*ours)(benchmark::State&);
+  void (*reference)(benchmark::State&);
+};
+inline std::vector<RoundsPair>& roundsPairs() {
+  static std::vector<RoundsPair> list;
+  return list;
+}
+inline void inRounds(std::string label, std::string oursName, void (*ours)(benchmark::State&),
+                     std::string referenceName, void (*reference)(benchmark::State&), double goal, Clock clock) {
+  roundsPairs().push_back(
+      {{std::move(label), std::move(oursName), std::move(referenceName), goal, clock}, ours, reference});
+}
+
+// Starts the program's own file again with `args` and `variable` (NAME=value) in its environment in
+// place of any it had of that name, its standard output to `out` when given, and waits for it: true
+// when it ended well.
+inline bool runSelf(const std::vector<std::string>& args, const std::string& variable, const char* out = nullptr) {
+  const std::string name = variable.substr(0, variable.find('=') + 1);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind(name, 0) != 0) environment.emplace_back(*e);
+  environment.push_back(variable);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::fflush(stdout);
+  pid_t child = -1;
+  int status = 0;
+  const bool ran = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) == 0 &&
+                   waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return ran;
+}
 
 // Keeps every repetition's time per iteration of every benchmark, by name.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,6 +224,120 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Times> times;
 };
 
+// One side of a rounds pair, in its process of its own: its seconds per iteration by wall time and by
+// CPU time, printed on standard output for the program that started it; a failure on standard error.
+class SideReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.error_occurred) {
+        std::fprintf(stderr, "%s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+        failed = true;
+      } else if (run.run_type == Run::RT_Iteration) {
+        const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+        std::printf("%.12g %.12g\n", run.GetAdjustedRealTime() / perSecond, run.GetAdjustedCPUTime() / perSecond);
+        measured = true;
+      }
+    }
+  }
+  bool measured = false, failed = false;
+};
+
+inline int runSide(int argc, char** argv, const std::string& name) {
+  benchmark::ClearRegisteredBenchmarks();
+  for (const RoundsPair& p : roundsPairs()) {
+    if (p.pair.ours == name) benchmark::RegisterBenchmark(name.c_str(), p.ours);
+    if (p.pair.reference == name) benchmark::RegisterBenchmark(name.c_str(), p.reference);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SideReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.measured && !reporter.failed ? 0 : 1;
+}
+
+// Whether a benchmark of this name runs under the command line's filter (a leading "-" excludes).
+inline bool selected(const std::string& name, const std::string& filter) {
+  if (filter.empty() || filter == "." || filter == "all") return true;
+  const bool exclude = filter[0] == '-';
+  try {
+    return std::regex_search(name, std::regex(filter.substr(exclude ? 1 : 0))) != exclude;
+  } catch (const std::regex_error&) {
+    return true;
+  }
+}
+
+// Times each rounds pair the filter selects: `rounds` rounds, each side in a process of its own
+// started with `args` (the command line less what chooses and reports the benchmarks), ours first in
+// the even rounds and the reference first in the odd ones. False when a side failed.
+inline bool runRounds(const std::vector<std::string>& args, int rounds, const std::string& filter) {
+  const std::string out =
+      (std::filesystem::temp_directory_path() / ("tvapp-bench-side-" + std::to_string(getpid()) + ".txt")).string();
+  bool allRan = true;
+  for (const RoundsPair& p : roundsPairs()) {
+    if (!selected(p.pair.ours, filter) || !selected(p.pair.reference, filter)) continue;
+    const bool cpu = p.pair.clock == Clock::Cpu;
+    // One side in its process; its seconds per iteration by the pair's clock, or a negative number.
+    auto time = [&](const std::string& name) {
+      double wall = -1, processor = -1;
+      if (!runSelf(args, "TVAPP_BENCH_SIDE=" + name, out.c_str())) return -1.0;
+      std::ifstream figures(out);
+      figures >> wall >> processor;
+      return cpu ? processor : wall;
+    };
+    std::vector<double> ours, reference, ratios;
+    for (int round = 0; round < rounds; ++round) {
+      double x = 0, y = 0;
+      if (round % 2 == 0) {
+        x = time(p.pair.ours);
+        y = x > 0 ? time(p.pair.reference) : -1;
+      } else {
+        y = time(p.pair.reference);
+        x = y > 0 ? time(p.pair.ours) : -1;
+      }
+      if (x <= 0 || y <= 0) break;
+      ours.push_back(x);
+      reference.push_back(y);
+      ratios.push_back(x / y);
+    }
+    if (ratios.size() < static_cast<size_t>(rounds)) {
+      std::printf("ratio %s: not measured (%s or %s failed in a round of its own)\n", p.pair.label.c_str(),
+                  p.pair.ours.c_str(), p.pair.reference.c_str());
+      allRan = false;
+      continue;
+    }
+    const double ratio = RatioReporter::median(ratios);
+    std::string goal = "; no goal, shown for comparison";
+    if (p.pair.goal > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "; goal at most %.2f%s", p.pair.goal,
+                    ratio <= p.pair.goal ? ", met" : ", missed");
+      goal = text;
+    }
+    std::printf(
+        "ratio %s: ours %s, reference %s, ratio %.2f (%.2f - %.2f) (median of the ratios of %d rounds, one "
+        "process a side, the order alternating; %s%s)\n",
+        p.pair.label.c_str(), RatioReporter::duration(RatioReporter::median(ours)).c_str(),
+        RatioReporter::duration(RatioReporter::median(reference)).c_str(), ratio,
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), rounds,
+        cpu ? "CPU time" : "wall time", goal.c_str());
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  return allRan;
+}
+
+// The value of the last `--flag=` among the arguments; `otherwise` when none.
+inline std::string lastFlag(const std::vector<char*>& args, const std::string& flag, const std::string& otherwise) {
+  std::string value = otherwise;
+  for (const char* a : args)
+    if (a && std::string(a).rfind(flag + "=", 0) == 0) value = std::string(a).substr(flag.size() + 1);
+  return value;
+}
+
 // The whole main() of a benchmark program with pairs. Unless told otherwise on the command line,
 // every benchmark runs five times and only the repetitions' aggregates are printed, so a program
 // run alone reports medians too; and the repetitions of all benchmarks run in shuffled order, so a
@@ -176,6 +348,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // file started again with the same arguments and TVAPP_BENCH_ALONE=1 in its environment, in which
 // they are the only benchmarks.
 inline int runMain(int argc, char** argv) {
+  if (const char* side = std::getenv("TVAPP_BENCH_SIDE")) return runSide(argc, argv, side);
   const char* marker = std::getenv("TVAPP_BENCH_ALONE");
   const bool aloneProcess = marker && std::string(marker) == "1";
   int aloneStatus = 0;
@@ -183,24 +356,22 @@ inline int runMain(int argc, char** argv) {
     benchmark::ClearRegisteredBenchmarks();
     for (const AloneBenchmark& b : aloneBenchmarks()) benchmark::RegisterBenchmark(b.name.c_str(), b.function);
   } else if (!aloneBenchmarks().empty()) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("TVAPP_BENCH_ALONE=", 0) != 0) environment.emplace_back(*e);
-    environment.emplace_back("TVAPP_BENCH_ALONE=1");
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> childArgs(argv, argv + argc);
-    childArgs.push_back(nullptr);
-    std::fflush(stdout);
-    pid_t child = -1;
-    int status = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), envp.data()) != 0 ||
-        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!runSelf(std::vector<std::string>(argv, argv + argc), "TVAPP_BENCH_ALONE=1")) {
       std::printf("ratio %s: the process of their own failed, its pairs are missing\n", argv[0]);
       aloneStatus = 1;
     }
   }
+  // A side of a rounds pair runs once in its process, chosen by its name, and reports to its caller.
+  std::vector<std::string> sideArgs;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i == 0 || !(a.starts_with("--benchmark_filter") || a.starts_with("--benchmark_out") ||
+                    a.starts_with("--benchmark_repetitions") || a.starts_with("--benchmark_format") ||
+                    a.starts_with("--benchmark_display_aggregates_only") ||
+                    a.starts_with("--benchmark_enable_random_interleaving")))
+      sideArgs.push_back(a);
+  }
+  sideArgs.emplace_back("--benchmark_repetitions=1");
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=5";
   static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
@@ -208,6 +379,8 @@ inline int runMain(int argc, char** argv) {
   // Given first, so that the same flags given on the command line win.
   args.insert(args.begin() + (args.empty() ? 0 : 1), {repetitions, aggregatesOnly, interleaved});
   args.push_back(nullptr);
+  // Each order of a rounds pair as many times as the others' repetitions.
+  const int rounds = 2 * std::max(1, std::atoi(lastFlag(args, "--benchmark_repetitions", "5").c_str()));
   argc = static_cast<int>(args.size()) - 1;
   argv = args.data();
   benchmark::Initialize(&argc, argv);
@@ -216,6 +389,7 @@ inline int runMain(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios(aloneProcess);
   benchmark::Shutdown();
+  if (!aloneProcess && !runRounds(sideArgs, rounds, benchmark::GetBenchmarkFilter())) return 1;
   return aloneStatus;
 }
 

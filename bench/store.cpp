@@ -1,7 +1,7 @@
-// The object store against raw SQLite on the same schema, rows and indexes, in one run: each
-// store benchmark has a raw twin (same name, "Raw" for "Store"), and the ratios are printed at the
-// end. The raw side is what a hand-written DAO would do: one prepared statement, bound values,
-// rows read into plain structs.
+// The object store against raw SQLite on the same schema, rows and indexes: each store benchmark
+// has a raw twin (same name, "Raw" for "Store"), the two timed in interleaved rounds of a process a
+// side, and the ratios are printed at the end. The raw side is what a hand-written DAO would do: one prepared
+// statement, bound values, rows read into plain structs.
 #include "platform/store/ObjectStore.h"
 
 #include "Ratios.h"
@@ -143,7 +143,6 @@ static void BM_Insert1000AndSave_Store(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_Insert1000AndSave_Store)->Unit(benchmark::kMillisecond);
 
 static void BM_Insert1000AndSave_Raw(benchmark::State& state) {
   RawDb db("insert-raw.sqlite");
@@ -154,7 +153,6 @@ static void BM_Insert1000AndSave_Raw(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_Insert1000AndSave_Raw)->Unit(benchmark::kMillisecond);
 
 // The first row with a given field value (queryByMid:) among 10,000 saved rows.
 static void BM_FindFirstByField_Store(benchmark::State& state) {
@@ -167,7 +165,6 @@ static void BM_FindFirstByField_Store(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindFirstByField_Store)->Unit(benchmark::kMicrosecond);
 
 static void BM_FindFirstByField_Raw(benchmark::State& state) {
   RawDb db("find-raw.sqlite");
@@ -185,7 +182,6 @@ static void BM_FindFirstByField_Raw(benchmark::State& state) {
   sqlite3_finalize(s);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindFirstByField_Raw)->Unit(benchmark::kMicrosecond);
 
 // All rows of one sender (findByField): 200 of 10,000, in insertion order.
 static void BM_FindAllByField_Store(benchmark::State& state) {
@@ -198,7 +194,6 @@ static void BM_FindAllByField_Store(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindAllByField_Store)->Unit(benchmark::kMicrosecond);
 
 static void BM_FindAllByField_Raw(benchmark::State& state) {
   RawDb db("findall-raw.sqlite");
@@ -214,7 +209,6 @@ static void BM_FindAllByField_Raw(benchmark::State& state) {
   sqlite3_finalize(s);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindAllByField_Raw)->Unit(benchmark::kMicrosecond);
 
 // The same sender's rows newest first: the sort is SQLite's on both sides.
 static void BM_FindAllSorted_Store(benchmark::State& state) {
@@ -227,7 +221,6 @@ static void BM_FindAllSorted_Store(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindAllSorted_Store)->Unit(benchmark::kMicrosecond);
 
 static void BM_FindAllSorted_Raw(benchmark::State& state) {
   RawDb db("sorted-raw.sqlite");
@@ -244,7 +237,6 @@ static void BM_FindAllSorted_Raw(benchmark::State& state) {
   sqlite3_finalize(s);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindAllSorted_Raw)->Unit(benchmark::kMicrosecond);
 
 // Opening a store the last run closed cleanly, as every start does: empty, and holding 100,000 chat
 // messages (about 10 MB). Whole files as this store left them are not read through at open, so the
@@ -270,12 +262,16 @@ int main(int argc, char** argv) {
   bench::compare("store: open with 100,000 messages / empty", "BM_OpenClosedStore/100000", "BM_OpenClosedStore/0", 1.5,
                  bench::Clock::Cpu);
   // Each store benchmark has a raw twin doing the same work with SQLite's own calls, reading the same
-  // rows and columns. A find is what a long chat waits on at every page: within 1.5 times.
-  bench::compare("store: Insert1000AndSave / raw SQLite", "BM_Insert1000AndSave_Store", "BM_Insert1000AndSave_Raw", 2.0,
-                 bench::Clock::Cpu);
-  for (const char* name : {"FindFirstByField", "FindAllByField", "FindAllSorted"})
-    bench::compare(std::string("store: ") + name + " / raw SQLite", std::string("BM_") + name + "_Store",
-                   std::string("BM_") + name + "_Raw", 1.5, bench::Clock::Cpu);
+  // rows and columns, timed side by side in rounds (Ratios.h). A find is what a long chat waits on
+  // at every page: within 1.5 times.
+#define TVAPP_STORE_PAIR(name, goal)                                                                             \
+  bench::inRounds("store: " #name " / raw SQLite", "BM_" #name "_Store", &BM_##name##_Store, "BM_" #name "_Raw", \
+                  &BM_##name##_Raw, goal, bench::Clock::Cpu)
+  TVAPP_STORE_PAIR(Insert1000AndSave, 2.0);
+  TVAPP_STORE_PAIR(FindFirstByField, 1.5);
+  TVAPP_STORE_PAIR(FindAllByField, 1.5);
+  TVAPP_STORE_PAIR(FindAllSorted, 1.5);
+#undef TVAPP_STORE_PAIR
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tvapp-bench-" + std::to_string(getpid())), ec);

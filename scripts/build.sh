@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the release configuration: the application, the station, the
 # tools and the benchmarks. Arguments name the targets to build (all of them when none is given).
+# CMAKE_BUILD_PARALLEL_LEVEL=3 runs three jobs at once (a shared machine); one per processor unless told.
 #
 # The release build is warning-free as the test build is, and the optimiser finds faults the test
 # build cannot (-Wstringop-overflow, -Wmaybe-uninitialized): a warning in the whole build fails it.
@@ -21,7 +22,7 @@ source scripts/build-progress.sh
 say_while_building build/release/build.log build.sh &
 progress=$!
 trap 'kill "$progress" 2>/dev/null || true' EXIT
-cmake --build build/release -j "$(nproc)" "${targets[@]}" 2>&1 | tee build/release/build.log
+cmake --build build/release -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}" 2>&1 | tee build/release/build.log
 if grep -q "warning:" build/release/build.log; then
   echo "build.sh: the build has warnings:" >&2
   grep "warning:" build/release/build.log | sort -u >&2

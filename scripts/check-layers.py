@@ -32,6 +32,15 @@ weakly (__attribute__((weak)), [[gnu::weak]], #pragma weak) and no name is looke
 program (dlsym(RTLD_DEFAULT or RTLD_NEXT, ...), dlopen(nullptr, ...)): either reaches a higher
 layer's function without the include or the link the checks above see.
 
+In the data layer and the long-running services (app/lib/, app/service/) no code looks an
+application service up (`X::sharedInstance()`, `X::current()`, or either taken as a function): a
+service is handed the peers it uses when the application object makes it, so a lookup there is a
+peer reached past its constructor. The layers' classes of the application object (DataServices,
+RunningServices) define the accessors and may; the platform's own singletons (the device, the clock,
+the HTTP client, the keychain, store::ObjectStore::defaultStore, ...) are named with their namespace
+and are not the application's services; a definition (`X& X::sharedInstance() {`) and a call with
+arguments (`MymoneyModel::current(users)`, a model read with what it is handed) are no lookup.
+
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
 longer occurs must be removed from it too.
@@ -146,6 +155,34 @@ def reaches_up_unlinked(root):
     return found
 
 
+# Where no application service is looked up, and the files that may: the layers' classes of the
+# application object, which define every accessor of their layer.
+NO_LOOKUPS = ("app/lib/", "app/service/")
+ACCESSOR_FILES = {"app/lib/DataCenter/DataServices.h", "app/lib/DataCenter/DataServices.cpp",
+                  "app/service/RunningServices.h", "app/service/RunningServices.cpp"}
+# `X::sharedInstance` or `X::current` with X unqualified or qualified from the global namespace
+# alone (an application class: the platform's are in namespaces of their own), and what follows it.
+LOOKUP = re.compile(r"(?<![\w:])(?<!\w::)(?:::\s*)?([A-Za-z_]\w*)\s*::\s*(sharedInstance|current)\b")
+DEFINITION = re.compile(r"\s*\(\s*\)\s*(?:const\s*)?(?:noexcept\s*)?\{")
+CALL_WITH_ARGUMENTS = re.compile(r"\s*\(\s*[^)\s]")
+
+
+def service_lookups(root):
+    """'file:looks up X::name' for each lookup of an application service in the data layer and the
+    long-running services, outside the files that define the accessors."""
+    found = set()
+    for top in NO_LOOKUPS:
+        for rel, code in code_of(root, top):
+            if rel in ACCESSOR_FILES:
+                continue
+            for match in LOOKUP.finditer(code):
+                rest = code[match.end():]
+                if DEFINITION.match(rest) or CALL_WITH_ARGUMENTS.match(rest):
+                    continue
+                found.add(f"{rel}:looks up {match.group(1)}::{match.group(2)}")
+    return found
+
+
 def violations(root, detail=None):
     """Every 'file:header' (or 'file:#include NAME') entry of the tree; `detail`, when given, is
     filled with the headers each came through."""
@@ -162,7 +199,7 @@ def violations(root, detail=None):
                     found.add(key)
                     if detail is not None and through:
                         detail[key] = through
-    return found | screen_names(root) | reaches_up_unlinked(root)
+    return found | screen_names(root) | reaches_up_unlinked(root) | service_lookups(root)
 
 
 def read_exceptions(path):
@@ -180,7 +217,8 @@ def check(root):
     new = sorted(found - excused)
     if new:
         print("check-layers: includes that run back up the layers, go through a macro, or a screen type the data "
-              "layer names (file:header), and weak declarations or look-ups by name that reach up unlinked:")
+              "layer names (file:header), weak declarations or look-ups by name that reach up unlinked, and "
+              "application services looked up in the data layer or the long-running services:")
         for line in new:
             through = detail.get(line)
             print("  " + line + (f"  (through {' -> '.join(through)})" if through else ""))
@@ -259,6 +297,24 @@ def self_test():
                                         "void* lib = dlopen(\"libtvapp_web.so\", RTLD_NOW);\n"
                                         "void* entry = dlsym(lib, \"make\");\n",
         "app/program/Weak.cpp": "[[gnu::weak]] void optional();\nauto h = dlsym(RTLD_DEFAULT, \"x\");\n",
+        # The data layer and the long-running services look no application service up, however
+        # spelled; the layers' classes define the accessors, a definition and a call with arguments
+        # are no lookup, the platform's singletons are named with their namespaces, and a screen, a
+        # comment or a text may.
+        "app/service/message/Peer.cpp": "void f() { auto& r = ChatRecords::sharedInstance(); }\n",
+        "app/lib/DataCenter/Layer.cpp": "auto& s = DataServices :: current ().config();\n",
+        "app/lib/DataCenter/Global.cpp": "auto& u = ::UserService::sharedInstance();\n",
+        "app/service/Taken.cpp": "auto lazy = make(&StatisticsService::sharedInstance);\n",
+        "app/lib/DataCenter/NoLookup.cpp": "Peer& Peer::sharedInstance() { return peer; }\n"
+                                           "Model::Ptr Model::current(UserService& users) { return {}; }\n"
+                                           "auto m = MymoneyModel::current(users);\n"
+                                           "auto& d = device::Device::current();\n"
+                                           "auto& s = store::ObjectStore::defaultStore();\n"
+                                           "auto& k = ::store::Keychain::shared(); auto& h = net::HttpClient::shared();\n"
+                                           "// ChatRecords::sharedInstance() in a comment\n"
+                                           'const char* k = "DataServices::current()";\n',
+        "app/lib/DataCenter/DataServices.cpp": "Peer& Peer::sharedInstance() { return DataServices::current().peer(); }\n",
+        "app/view/news/Looks.cpp": "auto& r = ChatRecords::sharedInstance();\n",
         # No part of the application reaches the station or the tests, whatever its folder.
         "station/Routes.h": "",
         "tests/support/Fake.h": "",
@@ -306,6 +362,10 @@ def self_test():
         "app/lib/DataCenter/Lookup.cpp:looks a name up in the whole program",
         "app/service/LookupNext.cpp:looks a name up in the whole program",
         "app/view/news/LookupSelf.cpp:looks a name up in the whole program",
+        "app/service/message/Peer.cpp:looks up ChatRecords::sharedInstance",
+        "app/lib/DataCenter/Layer.cpp:looks up DataServices::current",
+        "app/lib/DataCenter/Global.cpp:looks up UserService::sharedInstance",
+        "app/service/Taken.cpp:looks up StatisticsService::sharedInstance",
     }
     expected_through = {
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),

@@ -112,10 +112,8 @@ void AppComposition::installServiceHooks(AppServices& services) {
       &ui::WebView::setOwnPageTest,
       [&trusted = services.trustedHosts()](const std::string& url) { return trusted.isTrustedUrl(url); }));
   // A kicked-off session sends the push tags again before it is cleared.
-  services.singleUser().setResendPushTags([&services] { services.push().setJPushTags(); });
-  hooks.add(foundation::HookRegistration([&services] {
-    if (auto* session = services.existingSingleUser()) session->setResendPushTags(nullptr);
-  }));
+  hooks.add(foundation::installHook(services.singleUser(), &SingleUserService::setResendPushTags,
+                                    [&services] { services.push().setJPushTags(); }));
 }
 
 void AppComposition::installScreenHooks(AppServices& services) {
@@ -123,53 +121,46 @@ void AppComposition::installScreenHooks(AppServices& services) {
   // What the data layer and the services tell the user becomes alerts; push jumps go to the one
   // jump dispatcher; a session signed in elsewhere asks the user; an update is offered in the
   // update alert; the audio service's now-playing strip is drawn.
-  JumpDispatcher::install([]() -> JumpDispatcher& { return JumpService::sharedInstance(); });
+  // The push screens the dispatcher keeps go with the application's screens, once it is taken out.
   hooks.add(foundation::HookRegistration([&services] {
-    JumpDispatcher::install(nullptr);
-    // The push screens it keeps go with the application's screens.
     if (auto* jump = services.existingJump()) jump->screensClosed();
   }));
+  hooks.add(foundation::installHook(&JumpDispatcher::install,
+                                    []() -> JumpDispatcher& { return JumpService::sharedInstance(); }));
   auto& notices = services.notices();
   hooks.add(foundation::installHook(notices, &UserNotice::setPresenter,
                                     [](const std::string& text) { AlertTool::showMessage(text); }));
   auto& push = services.push();
-  push.setJumpHandler([&services](const PushJump& jump) { services.jump().pushDirect(jump); });
-  push.setBadgeSetter(
-      [](int64_t number) { ui::Application::sharedApplication().setApplicationIconBadgeNumber(number); });
-  hooks.add(foundation::HookRegistration([&push] {
-    push.setJumpHandler(nullptr);
-    push.setBadgeSetter(nullptr);
+  hooks.add(foundation::installHook(push, &PushHandleService::setJumpHandler,
+                                    [&services](const PushJump& jump) { services.jump().pushDirect(jump); }));
+  hooks.add(foundation::installHook(push, &PushHandleService::setBadgeSetter, [](int64_t number) {
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(number);
   }));
   hooks.add(foundation::installHook(services.singleUser(), &SingleUserService::setDelegate,
                                     std::make_shared<PushedOffAlert>()));
   hooks.add(
       foundation::installHook(services, &DataServices::setVersionPromptFactory, &VersionCheckAlertPrompt::create));
-  services.audio().setStripFactory(&AudioTopGlobalView::makeStrip);
-  hooks.add(foundation::HookRegistration([&services] {
-    if (auto* audio = services.existingAudio()) audio->setStripFactory(nullptr);
-  }));
+  hooks.add(foundation::installHook(services.audio(), &AudioService::setStripFactory, &AudioTopGlobalView::makeStrip));
   // A save of the application's store that fails while the program runs is said once, with the
   // sentence of a store that could not be used at start; what it held stays in memory and reaches
   // the file with the next save that works. Said after the saver's own work has finished.
   // It promises to keep what was typed only while that fits the room set aside; past it, or
-  // without one, the person hears at once that it will be lost, while it can still be copied.
+  // without one, the person hears at once what will be lost, while it can still be copied.
   auto& center = foundation::NotificationCenter::defaultCenter();
   for (const char* name : {store::kSaveFailedNotification, store::kCannotKeepNotification})
-    center.addObserver(
+    center.observe(
         name,
         [&notices](const foundation::Notification& note) {
           auto& local = store::ObjectStore::defaultStore();
           if (note.sender != &local) return;
           // A save failing as the program ends is said by the delegate's own sentence.
           if (auto* delegate = AppDelegate::current(); delegate && delegate->isTerminating()) return;
-          const char* text =
-              local.canKeepUnsavedChanges() ? AppDelegate::kStoreUnavailableText : AppDelegate::kStoreCannotKeepText;
+          const char* text = AppDelegate::unsavedStoreText(local);
           foundation::RunLoop::main().post([&notices, text, tie = foundation::ServiceHost::tie()] {
             if (tie.holds()) notices.message(text);
           });
         },
-        &hooks);
-  hooks.add(foundation::HookRegistration([&center, &hooks] { center.removeObserver(&hooks); }));
+        hooks);
   // The main screen reads the menu tree from the application's delegate and hands it back its
   // side-menu container, which every screen's menu button then reaches.
   hooks.add(foundation::installHook(
@@ -191,12 +182,7 @@ void AppComposition::installScreenHooks(AppServices& services) {
     if (auto* delegate = AppDelegate::current()) delegate->configSysConfig(nullptr);
   }));
   // Web pages' alerts and confirmations are the house's alerts.
-  installJavaScriptAlert();
-  hooks.add(foundation::HookRegistration([] {
-    ui::WebView::setAlertHandler(nullptr);
-    ui::WebView::setConfirmHandler(nullptr);
-    ui::WebView::setPageDialogHandler(nullptr);
-  }));
+  installJavaScriptAlert(hooks);
   // The chat's bubbles set their text in the system font of 16 points.
   hooks.add(foundation::installHook(&KqBubbleView::setAppearanceFont, ui::Font::systemFont(16)));
 }

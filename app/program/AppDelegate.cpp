@@ -88,11 +88,18 @@ void AppDelegate::configCoreData() {
   // What is typed is promised to be kept only where room for it could be set aside.
   const auto& local = store::ObjectStore::defaultStore();
   if (local.fileProblem() == store::ObjectStore::FileProblem::Unavailable)
-    foundation::RunLoop::main().post(
-        [text = local.canKeepUnsavedChanges() ? kStoreUnavailableText : kStoreCannotKeepText,
-         tie = foundation::ServiceHost::tie()] {
-          if (tie.holds()) UserNotice::sharedInstance().message(text);
-        });
+    foundation::RunLoop::main().post([text = unsavedStoreText(local), tie = foundation::ServiceHost::tie()] {
+      if (tie.holds()) UserNotice::sharedInstance().message(text);
+    });
+}
+
+const char* AppDelegate::unsavedStoreText(const store::ObjectStore& local) {
+  switch (local.unsavedKeeping()) {
+    case store::ObjectStore::Keeping::All: return kStoreUnavailableText;
+    case store::ObjectStore::Keeping::Part: return kStorePartlyKeptText;
+    case store::ObjectStore::Keeping::Nothing: break;
+  }
+  return kStoreCannotKeepText;
 }
 
 void AppDelegate::tellDamagedKeychain() {
@@ -244,7 +251,8 @@ void AppDelegate::saveLocalStoreAtQuit() {
   auto saved = local.saveAndWait();
   if (saved) return;
   foundation::log::error("AppDelegate: the local store could not be saved as the program ends: " + saved.error());
-  quitNotice_ = local.keepUnsavedChanges() ? kKeptAtQuitText : kLostAtQuitText;
+  const auto kept = local.keepUnsavedChanges();
+  quitNotice_ = !kept ? kLostAtQuitText : *kept ? kPartlyKeptAtQuitText : kKeptAtQuitText;
   UserNotice::sharedInstance().message(quitNotice_);
 }
 

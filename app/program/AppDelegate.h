@@ -35,9 +35,19 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   // be set aside): said while it is still on the screen, to be copied before the program ends.
   static constexpr const char* kStoreCannotKeepText =
       "存储空间不足，聊天记录等内容未能保存，也无法另行保留，退出后将会丢失；请先复制需要的内容。";
+  // Said instead, or once later, when the room set aside holds only the earlier part of it: what
+  // was typed from the text that outgrew it on will be lost.
+  static constexpr const char* kStorePartlyKeptText =
+      "存储空间不足，聊天记录等内容暂未保存；此前的内容程序会保留，空间恢复后自动保存；刚才及之后输入的内容无法另行保"
+      "留，退出后将会丢失，请先复制需要的内容。";
+  // Which of the three is true of the application's store now.
+  static const char* unsavedStoreText(const store::ObjectStore& local);
   // Said as the program ends when its last save failed too: where what was not saved went.
   static constexpr const char* kKeptAtQuitText =
       "存储空间不足，部分聊天记录和投稿未能保存，已另行保留，下次打开时将自动恢复。";
+  static constexpr const char* kPartlyKeptAtQuitText =
+      "存储空间不足，部分聊天记录和投稿未能保存；较早的内容已另行保留，下次打开时将自动恢复，最近输入的内容无法保留，已"
+      "经丢失。";
   static constexpr const char* kLostAtQuitText =
       "存储空间不足，部分聊天记录和投稿未能保存，也无法另行保留，退出后将会丢失。";
   // Said once when the local store's file was found damaged (and kept aside): what could still be

@@ -17,9 +17,10 @@ class JumpService;
 //     push, the menus and the request services of the service hosts, the update check;
 //   RunningServices (app/service/RunningServices.h): usage records, audio, submissions and their
 //     uploads, messages with the station;
-//   ScreenServices (app/view/common/ScreenServices.h): sharing, the photo library, the chat's
-//     recorder, the cue tones;
-//   and here the program's jump dispatcher, which opens screens that use all of the above.
+//   ScreenServices (app/view/common/ScreenServices.h): sharing, and the names of the areas'
+//     services, which the framework of the screens cannot make without including every area;
+//   and here the areas' services (the photo library, the chat's recorder, the cue tones, the
+//   region table) and the program's jump dispatcher, which opens screens that use all of the above.
 // `main` makes one before anything asks for a service and ends it at quit; every test case runs in
 // one of its own (tests/support/TestApplication.h); benchmarks and tools make their own.
 //
@@ -40,6 +41,11 @@ class AppServices final : public ScreenServices {
   AppServices();
   ~AppServices() override;
 
+  LibraryService& library() override;
+  AudioRecordPlay& audioRecordPlay() override;
+  CueToneService& cueTone() override;
+  RegionTables& regions() override;
+
   JumpService& jump();
   JumpService* existingJump() { return jump_.existing(); }
 
@@ -58,5 +64,9 @@ class AppServices final : public ScreenServices {
   explicit AppServices(StandIn standIn);
 
   const size_t first_ = servicesListed();
+  foundation::ServiceSlot<LibraryService> library_{*this};
+  foundation::ServiceSlot<AudioRecordPlay> audioRecordPlay_{*this};
+  foundation::ServiceSlot<CueToneService> cueTone_{*this};
+  foundation::ServiceSlot<RegionTables> regions_{*this};
   foundation::ServiceSlot<JumpService> jump_{*this};
 };

@@ -18,7 +18,6 @@
 #include "platform/ui/Window.h"
 #include "program/AdvertStartView.h"
 #include "program/AppDelegate.h"
-#include "program/AppServices.h"
 #include "service/StatisticsService.h"
 #include "view/common/AlertTool.h"
 #include "view/common/CallPhoneHelper.h"
@@ -45,8 +44,6 @@
 #include "view/user/UserEditMobileController.h"
 
 #include <algorithm>
-
-JumpService& JumpService::sharedInstance() { return AppServices::current().jump(); }
 
 std::string JumpService::appStoreUrl(const std::string& appId) { return "http://itunes.apple.com/us/app/id" + appId; }
 

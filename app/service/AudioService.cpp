@@ -1,7 +1,5 @@
 #include "service/AudioService.h"
 
-#include "service/RunningServices.h"
-
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -21,8 +19,6 @@ constexpr double kLongestShownSeconds = 1e15;
 double atLeastZero(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 
 }  // namespace
-
-AudioService& AudioService::sharedInstance() { return RunningServices::current().audio(); }
 
 AudioService::~AudioService() {
   quitPlayer();

@@ -52,6 +52,7 @@ class AudioService {
   // takes it out as the application's screens close, when the strip shown goes with them.
   using StripFactory = std::function<std::shared_ptr<NowPlayingStrip>(const NowPlayingStripContent& content)>;
   void setStripFactory(StripFactory factory);
+  bool makesStrips() const { return bool(stripFactory_); }
 
   // Makes the player for URL when there is none, then toggles between playing and paused.
   void playOrPause();

@@ -14,6 +14,7 @@
 #include "service/message/HiLocalFilePathManager.h"
 
 #include "platform/foundation/LazyService.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <memory>
 
@@ -73,3 +74,29 @@ HiDownLoadManager& RunningServices::downloads() {
   return downloads_.get(
       [this] { return std::unique_ptr<HiDownLoadManager>(new HiDownLoadManager(localFilePaths(), chatRecords())); });
 }
+
+// Every service of this layer answers the member of the application object in force: its accessor
+// stands here, with the members, so a service needs nothing of the object that holds it.
+
+ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
+  return RunningServices::current().activitiesStore();
+}
+
+AudioService& AudioService::sharedInstance() { return RunningServices::current().audio(); }
+
+ChatMessageService& ChatMessageService::sharedInstance() { return RunningServices::current().chatMessages(); }
+
+ChatRecords& ChatRecords::sharedInstance() { return RunningServices::current().chatRecords(); }
+
+ConversationService& ConversationService::sharedInstance() { return RunningServices::current().conversations(); }
+
+FTPService& FTPService::sharedInstance() {
+  MAIN_THREAD_ONLY();
+  return RunningServices::current().ftp();
+}
+
+HiDownLoadManager& HiDownLoadManager::sharedInstance() { return RunningServices::current().downloads(); }
+
+HiLocalFilePathManager& HiLocalFilePathManager::sharedInstance() { return RunningServices::current().localFilePaths(); }
+
+StatisticsService& StatisticsService::sharedInstance() { return RunningServices::current().statistics(); }

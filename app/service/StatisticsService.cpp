@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/ConfigService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "service/RunningServices.h"
 
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
@@ -87,8 +86,6 @@ void putPlayingTimes(Json& extend, int64_t videoLength, int64_t loadingLength, i
 }
 
 }  // namespace
-
-StatisticsService& StatisticsService::sharedInstance() { return RunningServices::current().statistics(); }
 
 StatisticsService::StatisticsService(foundation::LazyService<UserService> users,
                                      foundation::LazyService<ConfigService> config,

@@ -49,18 +49,6 @@ class LibraryEntry {
 // loader's reason. It stays loaded for the life of the process.
 Result<void*> loadLibrary(const std::string& name);
 
-// The libraries a shared library file names as needed, in its order; none for a file that is not
-// one this process could load (another class or byte order) or that is cut short.
-std::vector<std::string> neededLibraries(const std::string& path);
-
-// Loads the shared library `name` one library at a time: first the libraries it needs that the
-// process has not loaded, those needed by others before them (read from each file's list, in its
-// folder or the C library's), then `name` itself, found as requireLibrary() finds it. `stop` is
-// asked before each: once it answers true nothing more is loaded, so that a loading the program
-// gives up (it is ending) stops after one library rather than after thirty. A library that does not
-// load alone is left to the loading of the one that needs it. True when `name` was loaded.
-bool loadLibraryInSteps(const std::string& name, const std::function<bool()>& stop);
-
 // The address of `symbol` in a library loadLibrary() answered; null when it has none.
 void* librarySymbol(void* library, const char* symbol);
 

@@ -41,6 +41,8 @@ struct LogSwitches {
   std::mutex captureMutex;
   CaptureFn capture;  // under captureMutex
   std::atomic<bool> consoleShown{true};
+  // While the console is shown, whether it shows the error lines alone.
+  std::atomic<bool> consoleErrorsOnly{false};
   // Said once on standard error when the log cannot be written (a full or read-only disk); after it
   // the log keeps quiet rather than filling the terminal with the library's own error lines.
   std::atomic<bool> writeProblemSaid{false};
@@ -120,6 +122,7 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     if (!switches().consoleShown.load()) return;
+    if (msg.level < spdlog::level::err && switches().consoleErrorsOnly.load()) return;
     spdlog::memory_buf_t line;
     formatter_->format(msg, line);
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -215,7 +218,7 @@ void error(const std::string& line) {
 
 void console(const std::string& line) {
   auto& l = loggers();
-  if (switches().consoleShown.load())
+  if (switches().consoleShown.load() && !switches().consoleErrorsOnly.load())
     std::fprintf(stderr, "%s\n", line.c_str());
   else if (l.hasFile)
     queueLine(line);  // the plain prints go where the log goes
@@ -261,6 +264,8 @@ std::string rollingFilePath() {
 }
 
 void setConsoleShown(bool shown) { switches().consoleShown = shown; }
+
+void showOnlyErrorsOnConsole() { switches().consoleErrorsOnly = true; }
 
 void flush() {
   auto& l = loggers();

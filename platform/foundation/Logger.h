@@ -34,6 +34,10 @@ std::string rollingFilePath();
 // Whether lines (logger and console) also go to standard error; on from the start. The program
 // turns it off when its log goes to a file, so a terminal shows the shell alone.
 void setConsoleShown(bool shown);
+// From now on the console shows the error lines alone, the others going only to the rolling file: a
+// benchmark keeps the program's log where the program keeps it, and its output shows its own lines
+// and any error.
+void showOnlyErrorsOnConsole();
 // The program's own standard error (stdio's stderr, so the console and the program's messages, and
 // the address sanitizer's reports) moves off descriptor 2 to a descriptor of its own, on the same terminal
 // or file. Call while the program is one thread, before anything else writes to stderr. False

@@ -31,6 +31,10 @@ ObserverToken NotificationCenter::addObserver(const std::string& name, Handler h
   return record;
 }
 
+void NotificationCenter::observe(const std::string& name, Handler handler, HookRegistrations& until) {
+  until.add(HookRegistration([this, token = addObserver(name, std::move(handler))] { removeObserver(token); }));
+}
+
 void NotificationCenter::removeObserver(const ObserverToken& token) {
   if (!token) return;
   std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/HookRegistration.h"
 #include "platform/foundation/Json.h"
 
 #include <functional>
@@ -40,6 +41,9 @@ class NotificationCenter {
   void removeObserver(const ObserverToken& token);
   void removeObserver(const void* owner);
   void removeObserver(const void* owner, const std::string& name);
+  // Observes `name` as one of the hooks `until` holds (the centre outlives them): the observation
+  // ends with them, with no removal of its own to write.
+  void observe(const std::string& name, Handler handler, HookRegistrations& until);
 
   void post(const std::string& name, Json object = nullptr, Json userInfo = nullptr, const void* sender = nullptr);
 

@@ -60,9 +60,14 @@ void makeTree(const std::string& home) {
   for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
     fs::create_directories(fs::path(home) / sub, ec);
   if (made) ::chmod(home.c_str(), 0700);
+  // Only a folder that is not private already: a chmod that changes nothing still writes the
+  // folder's change time, six writes to the disk's metadata at every start.
   for (const char* folder :
-       {"Documents", "Library", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"})
-    ::chmod((fs::path(home) / folder).c_str(), 0700);
+       {"Documents", "Library", "Library/Caches", "Library/Preferences", "Library/Application Support", "tmp"}) {
+    const fs::path path = fs::path(home) / folder;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 07777) != 0700) ::chmod(path.c_str(), 0700);
+  }
 }
 }  // namespace
 

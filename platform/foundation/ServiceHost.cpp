@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 namespace foundation {
@@ -57,6 +58,21 @@ ServiceHost& ServiceHost::current() {
   // Never ended: a late caller may still hold what it got when the process ends.
   static ServiceHost* standIn = new ServiceHost(StandIn{});
   return *standIn;
+}
+
+namespace {
+// Set once the program's application object has been made: a function of the program's code, not
+// state of a run.
+std::atomic<ServiceHost& (*)()> g_wholeStandIn{nullptr};
+}  // namespace
+
+void ServiceHost::setWholeStandIn(ServiceHost& (*make)()) { g_wholeStandIn.store(make); }
+
+ServiceHost& ServiceHost::wholeStandIn() {
+  if (auto* make = g_wholeStandIn.load()) return make();
+  // Asked for before any application object was made: nothing can answer the services.
+  log::error("a service was asked for before any application object was made");
+  std::abort();
 }
 
 void ServiceHost::notInForce(ServiceHost* host, const std::type_info& part) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -61,14 +62,25 @@ class ServiceHost {
   // force. With none in force, or one that is no Part (a bare host, or one whose higher layers have
   // already ended), the fault is said and counted as `current()` does, and the caller gets a
   // stand-in Part that is never ended.
+  //
+  // A Part whose services a higher layer makes (one that names them, as the screens' services the
+  // program assembles, but cannot make them) is abstract: its stand-in is the whole application's
+  // (see setWholeStandIn).
   template <class Part>
   static Part& currentAs() {
     ServiceHost* host = inForce();
     if (auto* part = dynamic_cast<Part*>(host)) return *part;
     notInForce(host, typeid(Part));
-    static Part* const standIn = new Part(StandIn{});
-    return *standIn;
+    if constexpr (std::is_abstract_v<Part>) {
+      return dynamic_cast<Part&>(wholeStandIn());
+    } else {
+      static Part* const standIn = new Part(StandIn{});
+      return *standIn;
+    }
   }
+  // What makes the stand-in of the whole application (its most derived class, made once, never
+  // ended), for the abstract Parts above: the program's application object gives it as it is made.
+  static void setWholeStandIn(ServiceHost& (*make)());
 
   // The host's platform service of type T, made by `make` (answering a std::unique_ptr<T>) on the
   // first request.
@@ -122,6 +134,7 @@ class ServiceHost {
   friend class ServiceSlotBase;
 
   static ServiceHost* inForce();
+  static ServiceHost& wholeStandIn();
   static void notInForce(ServiceHost* host, const std::type_info& part);
 
   struct Entry {

@@ -85,17 +85,17 @@ void announceLoaded() {
 
 // The worker's loading: background work, below the program's own threads (the niceness is the
 // thread's own on Linux), so that a thread the program waits for (the shell's reader, the network
-// thread at the end) is not queued behind it on a busy processor; on an idle one it runs as
-// fast. One library at a time, so that an end of the program stops it between two of them:
-// loading thirty libraries while the program ended slowed a quit just after the start by about a
-// millisecond.
+// thread at the end) is not queued behind it on a busy processor; on an idle one it runs as fast.
+// One dlopen for libcurl and all it brings: the loader then reads its cache once and each library's
+// file once, where loading the thirty one at a time mapped and unmapped the cache for each (every
+// unmap in a process of two threads interrupts the other processor) and read each file twice. A
+// program that ends before the worker begins loads nothing; one that ends during the loading leaves
+// it to the end of the process (main ends it without its static destructors).
 void loadInBackground() {
   constexpr int kBackgroundNiceness = 10;
   [[maybe_unused]] const int lowered = ::setpriority(PRIO_PROCESS, 0, kBackgroundNiceness);
-  const auto stopAsked = [] { return loading().stopAsked.load(std::memory_order_relaxed); };
-  foundation::loadLibraryInSteps(kLibraryName, stopAsked);
   // A library that failed to load is said by curl(), as at a start linked to it.
-  if (!stopAsked()) curl();
+  if (!loading().stopAsked.load(std::memory_order_relaxed)) curl();
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ void releaseCurlLoading();
 // Whether libcurl is loaded and initialised; never waits.
 bool curlLoaded();
 
-// Stops a loading begun by preloadCurl() before the next of libcurl's libraries, for a program
-// that ends and will not use it; curl() still loads it where it is called.
+// Keeps a loading asked for by preloadCurl() from beginning when its worker has not begun it yet,
+// for a program that ends and will not use it; curl() still loads it where it is called.
 void stopCurlLoading();
 
 // Waits for a loading begun by preloadCurl() to end (nothing when none was begun): a process must

@@ -845,88 +845,128 @@ void Shell::afterCommand() {
   }
 }
 
+// The lines a person typed while a command ran (the terminal drew none of them), kept to run one at
+// a time, and the start of a line not yet ended, which the next line read from the input completes.
+class Shell::TypedAhead {
+ public:
+  explicit TypedAhead(std::shared_ptr<TypeAhead> terminal) : terminal_(std::move(terminal)) {}
+
+  // Takes what was typed since the last command started; true when a whole line of it waits.
+  bool takeTyped() {
+    const std::string typed = commandRan_ ? terminal_->takeTyped() : std::string();
+    for (size_t from = 0; from < typed.size();) {
+      const size_t end = typed.find('\n', from);
+      if (end == std::string::npos) {
+        start_ += typed.substr(from);
+        break;
+      }
+      lines_.push_back(start_ + typed.substr(from, end - from));
+      start_.clear();
+      from = end + 1;
+    }
+    return !lines_.empty();
+  }
+  std::string nextLine() {
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+  }
+  // The start of the line being typed, which the terminal no longer shows.
+  const std::string& start() const { return start_; }
+  std::string completed(const std::string& rest) { return std::exchange(start_, {}) + rest; }
+  void commandStarts() {
+    terminal_->commandStarts();
+    commandRan_ = true;
+  }
+
+ private:
+  std::shared_ptr<TypeAhead> terminal_;
+  std::deque<std::string> lines_;
+  std::string start_;
+  bool commandRan_ = false;  // before the first, the terminal drew what was typed
+};
+
+// Prints on the person's line, unless the run has ended (the line is then ended for good).
+bool Shell::printOnLine(RunState& state, const std::string& text, bool endsLine) {
+  std::lock_guard lock(state.mutex);
+  if (state.finished) return false;
+  out_ << text << std::flush;
+  state.lineOpen = !endsLine && (state.lineOpen || !text.empty());
+  return true;
+}
+
+// The next line to run: one typed ahead, drawn whole after its prompt, or the next of the input.
+// None once the input or the run has ended.
+std::optional<std::string> Shell::nextLine(RunState& state, std::istream& in, TypedAhead& typed) {
+  if (!printOnLine(state, prompt_, false)) return std::nullopt;
+  if (typed.takeTyped()) {
+    std::string line = typed.nextLine();
+    if (!printOnLine(state, line + "\n", true)) return std::nullopt;
+    return line;
+  }
+  if (!printOnLine(state, typed.start(), false)) return std::nullopt;
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  {
+    // The person ended the line, and the terminal drew its end.
+    std::lock_guard lock(state.mutex);
+    state.lineOpen = false;
+  }
+  return typed.completed(line);
+}
+
+// Runs one line on the main loop and waits until it has run; false once the run ends or the line
+// asked to quit.
+bool Shell::runOnLoop(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, const std::string& line,
+                      bool echo, TypedAhead& typed) {
+  std::unique_lock lock(state->mutex);
+  if (state->finished) return false;
+  state->ran = false;
+  typed.commandStarts();
+  loop.post([this, state, line, echo] {
+    {
+      std::lock_guard check(state->mutex);
+      if (state->finished) return;
+    }
+    if (echo && !foundation::trim(line).empty()) out_ << "> " << line << "\n";
+    bool keep = execute(line);
+    // What a command printed is out before the next one runs, also into a file or a pipe:
+    // whoever reads along sees each command's answer as it comes.
+    out_.flush();
+    std::lock_guard done(state->mutex);
+    state->goOn = keep;
+    state->ran = true;
+    state->done.notify_all();
+  });
+  state->done.wait(lock, [&] { return state->ran || state->finished; });
+  return !state->finished && state->goOn;
+}
+
+// The reader thread: lines are read here and handed to the main loop one at a time, so the loop
+// keeps turning while a person thinks, and a command that waits (a nested run) never runs the next
+// command inside itself.
+void Shell::readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, std::istream& in, bool echo,
+                         std::shared_ptr<TypeAhead> terminal) {
+  TypedAhead typed(std::move(terminal));
+  while (const auto line = nextLine(*state, in, typed))
+    if (!runOnLoop(loop, state, *line, echo, typed)) break;
+  std::lock_guard lock(state->mutex);
+  state->readerEnded = true;
+  // The end of the input ends the shell unless something else (a window) keeps the program open.
+  if (!state->finished && (!state->goOn || quitAtEndOfInput_)) {
+    state->finished = true;
+    loop.post([&loop] { loop.quit(); });
+  }
+}
+
 int Shell::run(std::istream& in, bool echo) {
-  auto& loop = foundation::RunLoop::main();
   auto state = std::make_shared<RunState>();
   running_ = state;
-  // Lines are read on a thread of their own and handed to the main loop one at a time, so the
-  // loop keeps turning while a person thinks, and a command that waits (a nested run) never runs
-  // the next command inside itself.
   // Made and ended with the run: the terminal is as it was found when run() returns.
   auto typeAhead = std::make_shared<TypeAhead>(terminal_);
-  std::thread reader([this, state, &in, &loop, echo, typeAhead] {
-    std::string line;
-    std::deque<std::string> typedLines;  // typed ahead while a command ran, each still to run
-    std::string typedStart;              // and the start of a line not yet ended
-    bool commandRan = false;             // before the first, the terminal drew what was typed
-    // Prints on the person's line, unless the run has ended (the line is then ended for good).
-    const auto print = [&](const std::string& text, bool endsLine) {
-      std::lock_guard lock(state->mutex);
-      if (state->finished) return false;
-      out_ << text << std::flush;
-      state->lineOpen = !endsLine && (state->lineOpen || !text.empty());
-      return true;
-    };
-    while (true) {
-      if (!print(prompt_, false)) break;
-      const std::string typed = commandRan ? typeAhead->takeTyped() : std::string();
-      for (size_t from = 0; from < typed.size();) {
-        const size_t end = typed.find('\n', from);
-        if (end == std::string::npos) {
-          typedStart += typed.substr(from);
-          break;
-        }
-        typedLines.push_back(typedStart + typed.substr(from, end - from));
-        typedStart.clear();
-        from = end + 1;
-      }
-      if (!typedLines.empty()) {
-        // The terminal did not draw it: the line, whole, after its prompt.
-        line = typedLines.front();
-        typedLines.pop_front();
-        if (!print(line + "\n", true)) break;
-      } else {
-        if (!print(typedStart, false)) break;
-        if (!std::getline(in, line)) break;
-        {
-          // The person ended the line, and the terminal drew its end.
-          std::lock_guard lock(state->mutex);
-          state->lineOpen = false;
-        }
-        line = typedStart + line;
-        typedStart.clear();
-      }
-      std::unique_lock lock(state->mutex);
-      if (state->finished) break;
-      state->ran = false;
-      typeAhead->commandStarts();
-      commandRan = true;
-      loop.post([this, state, line, echo] {
-        {
-          std::lock_guard check(state->mutex);
-          if (state->finished) return;
-        }
-        if (echo && !foundation::trim(line).empty()) out_ << "> " << line << "\n";
-        bool keep = execute(line);
-        // What a command printed is out before the next one runs, also into a file or a pipe:
-        // whoever reads along sees each command's answer as it comes.
-        out_.flush();
-        std::lock_guard done(state->mutex);
-        state->goOn = keep;
-        state->ran = true;
-        state->done.notify_all();
-      });
-      state->done.wait(lock, [&] { return state->ran || state->finished; });
-      if (state->finished || !state->goOn) break;
-    }
-    std::lock_guard lock(state->mutex);
-    state->readerEnded = true;
-    // The end of the input ends the shell unless something else (a window) keeps the program open.
-    if (!state->finished && (!state->goOn || quitAtEndOfInput_)) {
-      state->finished = true;
-      loop.post([&loop] { loop.quit(); });
-    }
-  });
+  // The reader posts to the loop it is handed, taken here: only the main thread asks for the main loop.
+  auto& loop = foundation::RunLoop::main();
+  std::thread reader([this, &loop, state, &in, echo, typeAhead] { readCommands(loop, state, in, echo, typeAhead); });
   loop.run();
   typeAhead->restore();
   bool readerEnded;
@@ -940,6 +980,7 @@ int Shell::run(std::istream& in, bool echo) {
     state->done.notify_all();
     readerEnded = state->readerEnded;
   }
+  // A reader still waiting for a line (the window was closed) is left behind, holding the state.
   if (readerEnded)
     reader.join();
   else

@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+namespace foundation {
+class RunLoop;
+}
+
 namespace shell {
+
+class TypeAhead;
 
 // What the shell cannot do by itself: the application decides how a push reaches it and how a
 // screen becomes a picture.
@@ -131,6 +137,15 @@ class Shell {
   int terminal_ = -1;
   struct RunState;
   std::weak_ptr<RunState> running_;
+
+  // run()'s parts: the reader thread, the lines it reads, and each line's run on the main loop.
+  class TypedAhead;
+  void readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, std::istream& in, bool echo,
+                    std::shared_ptr<TypeAhead> terminal);
+  std::optional<std::string> nextLine(RunState& state, std::istream& in, TypedAhead& typed);
+  bool printOnLine(RunState& state, const std::string& text, bool endsLine);
+  bool runOnLoop(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, const std::string& line, bool echo,
+                 TypedAhead& typed);
 };
 
 }  // namespace shell

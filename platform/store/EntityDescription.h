@@ -20,6 +20,10 @@ struct Field {
   // relation's owner field is indexed then by the position field, so that the last members of an
   // owner (a page of a long chat) are read straight off the index instead of sorting all of them.
   std::string indexedThenBy = {};
+  // For a field holding another row's objectId(): that row's entity. Kept changes taken back move a
+  // row to a new id where the file holds another under its own (see ObjectStore::keepUnsavedChanges);
+  // the kept rows that point at it move with it.
+  std::string relatesTo = {};
 };
 
 // Marks an indexed field where it is declared: {"msg_id", FieldType::Integer64, store::kIndexed}, or

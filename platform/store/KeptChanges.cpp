@@ -26,65 +26,154 @@ using detail::Table;
 
 }  // namespace
 
-bool ObjectStore::fitsRoom() { return !path_.empty() && UnsavedChanges(path_).fitsInRoom(keptChangesText().size()); }
-
-void ObjectStore::noteKeepable() {
-  const bool keepable = fitsRoom();
-  // The first failure of a run of them is said with what it can promise (its listener asks); a
-  // store in memory only said so as it was opened.
-  const bool said = savesFailing_ || !db_;
-  if (keepable_ && !keepable && said)
-    foundation::NotificationCenter::defaultCenter().post(kCannotKeepNotification, nullptr, nullptr, this);
-  keepable_ = keepable;
+ObjectStore::Keeping ObjectStore::fitsRoom() {
+  if (path_.empty()) return Keeping::Nothing;
+  const auto kept = keptChangesText(UnsavedChanges(path_).room());
+  if (kept.leftOut == 0) return Keeping::All;
+  return kept.text.empty() ? Keeping::Nothing : Keeping::Part;
 }
 
-std::string ObjectStore::keptChangesText() {
+void ObjectStore::noteKeepable() {
+  const Keeping keeping = fitsRoom();
+  // The first failure of a run of them is said with what it can promise (its listener asks); a
+  // store in memory only said so as it was opened. Less to keep than promised is said at once.
+  const bool said = savesFailing_ || !db_;
+  const bool less = static_cast<int>(keeping) > static_cast<int>(keepable_);
+  // Set before it is told: the listener reads it as it hears.
+  keepable_ = keeping;
+  if (less && said)
+    foundation::NotificationCenter::defaultCenter().post(kCannotKeepNotification, nullptr, nullptr, this);
+}
+
+std::optional<std::vector<Value>> ObjectStore::rowInFile(Table& t, int64_t id) {
+  if (!db_ || !t.made) return std::nullopt;
+  CachedUse s(prepared(t.rowSql));
+  if (!s.ok()) return std::nullopt;
+  s.bind(1, id);
+  if (s.step() != SQLITE_ROW) return std::nullopt;
+  const auto& fields = t.entity->fields();
+  std::vector<Value> values(fields.size());
+  for (size_t i = 0; i < values.size(); ++i) readColumn(s.get(), static_cast<int>(i + 1), fields[i].type, values[i]);
+  return values;
+}
+
+std::vector<std::pair<int64_t, std::string>> ObjectStore::keptRemovals(Table& t) {
+  std::vector<std::pair<int64_t, std::string>> removals;
+  const auto& entity = *t.entity;
+  if (!db_ || !t.made) {
+    // Nothing of the file is read this run: only removals taken back, as they came.
+    for (int64_t id : t.removed)
+      if (auto was = t.removedWas.find(id); was != t.removedWas.end()) removals.emplace_back(id, was->second);
+    return removals;
+  }
+  for (int64_t id : t.removed)
+    if (auto row = rowInFile(t, id)) removals.emplace_back(id, UnsavedChanges::rowDigest(entity, *row));
+  if (t.removedBelow > 0) {
+    // A removal of every row is kept as the removal of each row there was.
+    CachedUse s(prepared(t.selectSql + " WHERE " + detail::kRowId + " < ?"));
+    if (s.ok()) {
+      s.bind(1, t.removedBelow);
+      std::vector<Value> values(entity.fields().size());
+      while (s.step() == SQLITE_ROW) {
+        const int64_t id = sqlite3_column_int64(s.get(), 0);
+        for (size_t i = 0; i < values.size(); ++i)
+          readColumn(s.get(), static_cast<int>(i + 1), entity.fields()[i].type, values[i]);
+        if (!t.removed.count(id)) removals.emplace_back(id, UnsavedChanges::rowDigest(entity, values));
+      }
+    }
+  }
+  return removals;
+}
+
+ObjectStore::KeptText ObjectStore::keptChangesText(size_t room) {
+  // Changes kept by an earlier run and removals come first; the rows follow, the earliest made first.
   Json entities = Json::object();
   for (const auto& [name, text] : kept_)
     if (auto entry = foundation::parseJson(text); entry) entities[name] = std::move(*entry);
+  std::map<std::string, Json> emptyEntries;
+  struct Row {
+    uint64_t since;
+    const std::string* entity;
+    Json row;
+  };
+  std::vector<Row> rows;
   for (const auto& [name, t] : tables_) {
     if (!t->hasChanges()) continue;
-    Json rows = Json::array();
     const auto& entity = *t->entity;
+    Json removed = Json::array();
+    for (const auto& [id, digest] : keptRemovals(*t)) removed.push_back(Json::array({id, digest}));
+    Json entry = {{"removed", std::move(removed)}, {"rows", Json::array()}};
+    // Written with the rows, so that rows moved to new ids at a later start are followed by those
+    // pointing at them even while this entity waits unused.
+    for (const auto& field : entity.fields())
+      if (!field.relatesTo.empty()) entry["relations"][field.name] = field.relatesTo;
     for (const auto& [id, object] : t->pending) {
       Json row = {{"id", id}, {"new", object->inserted_}, {"values", UnsavedChanges::rowJson(entity, object->values_)}};
       if (auto unread = t->takenBackUnread.find(id); unread != t->takenBackUnread.end()) {
         for (const char* key : {"new", "was"})
           if (unread->second.contains(key)) row[key] = unread->second[key];
-      } else if (!object->inserted_ && db_ && t->made) {
+      } else if (!object->inserted_) {
         // A change to a saved row keeps the row as it was, so that taking it back can tell whether
         // the file still holds that row or one written since.
-        CachedUse s(prepared(t->rowSql));
-        if (s.ok()) {
-          s.bind(1, id);
-          if (s.step() == SQLITE_ROW) {
-            std::vector<Value> was(entity.fields().size());
-            for (size_t i = 0; i < was.size(); ++i)
-              readColumn(s.get(), static_cast<int>(i + 1), entity.fields()[i].type, was[i]);
-            row["was"] = UnsavedChanges::rowJson(entity, was);
-          }
-        }
+        if (auto was = rowInFile(*t, id)) row["was"] = UnsavedChanges::rowJson(entity, *was);
       }
-      rows.push_back(std::move(row));
+      const auto since = t->pendingSince.find(id);
+      rows.push_back({since == t->pendingSince.end() ? 0 : since->second, &name, std::move(row)});
     }
-    entities[name] = {{"removedBelow", t->removedBelow}, {"removed", t->removed}, {"rows", std::move(rows)}};
+    if (entry["removed"].empty())
+      emptyEntries[name] = std::move(entry);
+    else
+      entities[name] = std::move(entry);
   }
-  return entities.empty() ? std::string() : entities.dump();
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.since < b.since; });
+  auto textOf = [&](size_t count) {
+    Json all = entities;
+    for (size_t i = 0; i < count; ++i) {
+      Json& entry = all[*rows[i].entity];
+      if (entry.is_null()) entry = emptyEntries[*rows[i].entity];
+      entry["rows"].push_back(rows[i].row);
+    }
+    return all.empty() ? std::string() : all.dump();
+  };
+  std::string text = textOf(rows.size());
+  if (text.size() <= room) return {std::move(text), 0};
+  // The most rows, in order, whose text fits.
+  size_t fit = 0, over = rows.size();
+  while (over - fit > 1) {
+    const size_t middle = fit + (over - fit) / 2;
+    (textOf(middle).size() <= room ? fit : over) = middle;
+  }
+  text = textOf(fit);
+  // What came before the rows (kept by an earlier run, removals) takes the room first: all or none.
+  if (text.size() > room) return {std::string(), rows.size() + 1};
+  return {std::move(text), rows.size() - fit};
 }
 
-Result<void> ObjectStore::keepUnsavedChanges() {
+Result<size_t> ObjectStore::keepUnsavedChanges() {
   if (path_.empty()) return failure("there is no store file to keep the changes beside");
-  const std::string text = keptChangesText();
-  if (text.empty()) return {};
-  if (auto kept = UnsavedChanges(path_).write(text); !kept)
+  const std::string text = keptChangesText().text;
+  if (text.empty()) return size_t{0};
+  UnsavedChanges file(path_);
+  auto kept = file.write(text);
+  if (kept) {
+    foundation::log::info("object store: the unsaved changes of " + path_ + " are kept in " + keptChangesPath() +
+                          " for the next start");
+    return size_t{0};
+  }
+  // Not all of it can be written: what fits the room is, rather than nothing.
+  const auto part = keptChangesText(file.room());
+  if (part.text.empty() || !file.write(part.text))
     return failure("the unsaved changes could not be kept in " + keptChangesPath() + " either: " + kept.error());
-  foundation::log::info("object store: the unsaved changes of " + path_ + " are kept in " + keptChangesPath() +
-                        " for the next start");
-  return {};
+  foundation::log::error("object store: only part of the unsaved changes of " + path_ + " is kept in " +
+                         keptChangesPath() + " for the next start; " + std::to_string(part.leftOut) +
+                         " of the rows made last are not: " + kept.error());
+  return part.leftOut;
 }
 
 void ObjectStore::readKeptChanges() {
   kept_.clear();
+  keptMoves_.clear();
+  keptOrder_ = 0;
   keptTaken_ = false;
   UnsavedChanges file(path_);
   std::string text;
@@ -107,6 +196,54 @@ void ObjectStore::readKeptChanges() {
                           keptChangesPath());
 }
 
+namespace {
+
+// The id a reference names now, where the row it named moved.
+bool follow(const std::map<int64_t, int64_t>& moved, Value& value) {
+  auto* id = std::get_if<int64_t>(&value);
+  if (!id) return false;
+  auto to = moved.find(*id);
+  if (to == moved.end()) return false;
+  value = to->second;
+  return true;
+}
+
+}  // namespace
+
+void ObjectStore::followMovedRows(const std::string& entity, const std::map<int64_t, int64_t>& moved) {
+  // Rows taken back earlier this run (the moved entity's own have followed already).
+  for (const auto& [name, t] : tables_) {
+    if (name == entity) continue;
+    const auto& fields = t->entity->fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].relatesTo != entity) continue;
+      for (int64_t id : t->takenBack)
+        if (auto object = t->pending.find(id); object != t->pending.end()) follow(moved, object->second->values_[i]);
+    }
+  }
+  // Rows still waiting for their entity's first use: their entry names their references.
+  for (auto& [name, text] : kept_) {
+    auto entry = foundation::parseJson(text);
+    if (!entry || !entry->is_object() || !entry->contains("relations") || !entry->contains("rows")) continue;
+    const Json& relations = (*entry)["relations"];
+    if (!relations.is_object()) continue;
+    bool changed = false;
+    for (auto& row : (*entry)["rows"]) {
+      if (!row.is_object() || !row.contains("values") || !row["values"].is_object()) continue;
+      for (const auto& [field, target] : relations.items()) {
+        if (target != entity || !row["values"].contains(field)) continue;
+        Json& kept = row["values"][field];
+        if (!kept.is_array() || kept.size() != 2 || kept[0] != "i" || !kept[1].is_number_integer()) continue;
+        if (auto to = moved.find(kept[1].get<int64_t>()); to != moved.end()) {
+          kept[1] = to->second;
+          changed = true;
+        }
+      }
+    }
+    if (changed) text = entry->dump();
+  }
+}
+
 void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
   Table& t = *table;
   auto found = kept_.find(t.entity->name());
@@ -116,14 +253,32 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
   keptTaken_ = true;
   if (!entry || !entry->is_object()) return;
   const auto& kept = *entry;
-  if (auto below = kept.find("removedBelow"); below != kept.end() && below->is_number_integer())
-    t.removedBelow = std::max(t.removedBelow, below->get<int64_t>());
+  const auto& entity = *t.entity;
+  // A kept removal removes the row it was made for, as it was: not a row written since under its id.
+  size_t unchecked = kept.contains("removedBelow") && kept["removedBelow"] != 0 ? 1 : 0;
   if (auto removed = kept.find("removed"); removed != kept.end() && removed->is_array())
-    for (const auto& id : *removed)
-      if (id.is_number_integer()) t.removed.insert(id.get<int64_t>());
+    for (const auto& removal : *removed) {
+      if (!removal.is_array() || removal.size() != 2 || !removal[0].is_number_integer() || !removal[1].is_string()) {
+        ++unchecked;
+        continue;
+      }
+      const int64_t id = removal[0].get<int64_t>();
+      const std::string& digest = removal[1].get_ref<const std::string&>();
+      if (!db_ || !t.made) {
+        t.removed.insert(id);
+        t.removedWas[id] = digest;
+      } else if (auto row = rowInFile(t, id); row && UnsavedChanges::rowDigest(entity, *row) == digest) {
+        t.removed.insert(id);
+      } else if (row) {
+        foundation::log::info("object store: a kept removal of " + entity.name() + " " + std::to_string(id) +
+                              " is not made: the file holds another row under that id now");
+      }
+    }
+  if (unchecked)
+    foundation::log::info("object store: kept removals of " + entity.name() +
+                          " that do not say which rows they were made for are not made");
   auto rows = kept.find("rows");
   if (rows == kept.end() || !rows->is_array()) return;
-  const auto& entity = *t.entity;
   auto idOf = [](const Json& row) -> std::optional<int64_t> {
     if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer()) return std::nullopt;
     return row["id"].get<int64_t>();
@@ -131,25 +286,21 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
   // A kept row moved to a new id takes one no kept row holds either.
   for (const auto& row : *rows)
     if (auto id = idOf(row)) t.nextId = std::max(t.nextId, *id + 1);
+  struct Taken {
+    int64_t id;
+    std::vector<Value> values;
+    bool inserted;
+  };
+  std::vector<Taken> taken;
+  std::map<int64_t, int64_t> moved;
   for (const auto& row : *rows) {
     auto keptId = idOf(row);
     if (!keptId) continue;
     int64_t id = *keptId;
-    const std::vector<Value> values = UnsavedChanges::rowValues(entity, row.value("values", Json()));
+    std::vector<Value> values = UnsavedChanges::rowValues(entity, row.value("values", Json()));
     // What the file holds under the id now (a save that worked, then an end before the file went;
     // or a row written since, by a run that did not see these changes).
-    std::optional<std::vector<Value>> inFile;
-    if (db_ && t.made) {
-      CachedUse s(prepared(t.rowSql));
-      if (s.ok()) {
-        s.bind(1, id);
-        if (s.step() == SQLITE_ROW) {
-          inFile.emplace(values.size());
-          for (size_t i = 0; i < values.size(); ++i)
-            readColumn(s.get(), static_cast<int>(i + 1), entity.fields()[i].type, (*inFile)[i]);
-        }
-      }
-    }
+    const auto inFile = rowInFile(t, id);
     bool inserted = true;
     if (!db_ || !t.made) {
       Json origin = Json::object();
@@ -166,18 +317,35 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
         inserted = false;
       } else {
         id = t.nextId++;
+        moved[*keptId] = id;
         foundation::log::info("object store: a kept " + entity.name() + " whose id " + std::to_string(*keptId) +
                               " the file holds with other values now is added as " + std::to_string(id));
       }
     }
-    auto object = std::make_shared<Object>(t.entity, id, &t);
-    object->values_ = values;
-    object->inserted_ = inserted;
-    object->changed_ = !inserted;
-    t.removed.erase(id);
-    t.pending[id] = object;
-    t.keepLive(id, object.get());
+    taken.push_back({id, std::move(values), inserted});
   }
+  if (!moved.empty()) {
+    auto& movedHere = keptMoves_[entity.name()];
+    movedHere.insert(moved.begin(), moved.end());
+  }
+  // The references of these rows follow the rows moved so far (their own entity's included).
+  const auto& fields = entity.fields();
+  for (auto& row : taken)
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (auto to = keptMoves_.find(fields[i].relatesTo); !fields[i].relatesTo.empty() && to != keptMoves_.end())
+        follow(to->second, row.values[i]);
+  for (auto& row : taken) {
+    auto object = std::make_shared<Object>(t.entity, row.id, &t);
+    object->values_ = std::move(row.values);
+    object->inserted_ = row.inserted;
+    object->changed_ = !row.inserted;
+    t.removed.erase(row.id);
+    t.pending[row.id] = object;
+    t.pendingSince[row.id] = ++keptOrder_;
+    t.takenBack.insert(row.id);
+    t.keepLive(row.id, object.get());
+  }
+  if (!moved.empty()) followMovedRows(entity.name(), moved);
 }
 
 void ObjectStore::settleKeptChanges() {
@@ -188,7 +356,7 @@ void ObjectStore::settleKeptChanges() {
     file.remove();
   } else {
     // Entities not used this run still wait in the file: it keeps only theirs.
-    (void)file.write(keptChangesText());
+    (void)file.write(keptChangesText().text);
   }
   if (roomWanted_) file.setAsideRoom();
 }

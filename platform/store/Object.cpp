@@ -50,8 +50,8 @@ bool coerceToField(FieldType type, Value& value) {
   return false;
 }
 
-Object::Object(std::shared_ptr<const EntityDescription> entity, int64_t id, detail::Table* table)
-    : entity_(std::move(entity)), id_(id), table_(table), values_(entity_->fields().size()) {}
+Object::Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table)
+    : entity_(entity.get()), id_(id), table_(table), values_(entity_->fields().size()) {}
 
 Object::~Object() {
   if (table_) table_->live.erase(id_, this);

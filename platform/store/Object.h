@@ -50,7 +50,9 @@ class Object : public std::enable_shared_from_this<Object> {
   // Values by field index, in the entity's field order (the store's own access).
   const std::vector<Value>& values() const { return values_; }
 
-  Object(std::shared_ptr<const EntityDescription> entity, int64_t id, detail::Table* table);
+  // `entity` lives as long as the process (the store's descriptions do: an object may outlive its
+  // store, and it keeps only a plain pointer, so that a find counts no reference for every row).
+  Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table);
   // Leaves its table's objects alive.
   ~Object();
   Object(const Object&) = delete;
@@ -59,7 +61,7 @@ class Object : public std::enable_shared_from_this<Object> {
  private:
   friend class ObjectStore;
   friend struct detail::Table;
-  std::shared_ptr<const EntityDescription> entity_;
+  const EntityDescription* entity_;
   int64_t id_;
   // The table whose live objects it is among, null once it is not (its table ended, or it was
   // replaced or discarded there). A plain pointer the table clears: a find makes and ends one object

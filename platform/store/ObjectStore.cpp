@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,7 @@ namespace store {
 
 namespace detail {
 
-void noteChanged(Table& table, const ObjectRef& object) { table.pending[object->objectId()] = object; }
+void noteChanged(Table& table, const ObjectRef& object) { table.notePending(object->objectId(), object); }
 
 Error failure(const std::string& message) {
   foundation::log::error("object store: " + message);
@@ -70,6 +71,18 @@ bool sameFields(const EntityDescription& a, const EntityDescription& b) {
         a.fields()[i].indexed != b.fields()[i].indexed || a.fields()[i].indexedThenBy != b.fields()[i].indexedThenBy)
       return false;
   return true;
+}
+
+// The description an entity's objects point to: one for each shape of an entity (its name and
+// fields), kept for the life of the process, since an object may outlive its store. A program
+// declares a few dozen shapes.
+std::shared_ptr<const EntityDescription> lastingDescription(const EntityDescription& entity) {
+  static std::mutex mutex;
+  static auto* known = new std::vector<std::shared_ptr<const EntityDescription>>;
+  std::lock_guard lock(mutex);
+  for (const auto& description : *known)
+    if (description->name() == entity.name() && sameFields(*description, entity)) return description;
+  return known->emplace_back(std::make_shared<const EntityDescription>(entity));
 }
 
 // The application's store is the application object's: a new one starts with the store closed, and
@@ -218,7 +231,7 @@ Result<std::shared_ptr<Table>> ObjectStore::table(const EntityDescription& entit
   }
   if (auto problem = entity.problem(); !problem.empty()) return failure(problem);
   auto t = std::make_shared<Table>();
-  t->entity = std::make_shared<const EntityDescription>(entity);
+  t->entity = lastingDescription(entity);
   std::string name = quoted(entity.name());
   std::string columns = kRowId, marks = "?", assignments;
   for (const auto& f : entity.fields()) {
@@ -372,7 +385,7 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
   int64_t id = t->nextId++;
   auto object = std::make_shared<Object>(t->entity, id, t.get());
   object->inserted_ = true;
-  t->pending[id] = object;
+  t->notePending(id, object);
   t->keepLive(id, object.get());
   return object;
 }
@@ -574,6 +587,7 @@ Result<void> ObjectStore::writePending() {
     t->removed.clear();
     t->removedBelow = 0;
     t->takenBackUnread.clear();
+    t->removedWas.clear();
   }
   settleKeptChanges();
   return {};

@@ -6,6 +6,7 @@
 #include "platform/store/Result.h"
 #include "platform/store/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -30,7 +32,7 @@ inline constexpr const char* kSaveFailedNotification = "store.ObjectStore.saveFa
 // Posted when a save succeeds after such a failure: what was kept in memory is in the file now.
 inline constexpr const char* kSavedAgainNotification = "store.ObjectStore.savedAgain";
 // Posted when, saves failing, what is unsaved no longer fits the room set aside for keeping it
-// (canKeepUnsavedChanges() turns false): said once, while it is still on the screen to be copied.
+// (unsavedKeeping() keeps less than before): said once, while it is still on the screen to be copied.
 inline constexpr const char* kCannotKeepNotification = "store.ObjectStore.cannotKeep";
 
 // The application's local object store: one SQLite file, one table per entity, one live object
@@ -150,13 +152,19 @@ class ObjectStore {
   // file. Taking them back adds what was kept and never replaces what the file got since: a kept
   // row whose id the file now holds with other values (a row written after the changes were kept)
   // is added under a new id, unless it was a change to that very row as it still is. Changes kept
-  // by an earlier run and not yet written are kept again with them. Fails (the file left as it
-  // was) when the file cannot be written either. A file that cannot be read is moved aside beside
-  // it (".damaged-" and the time) and damagedAtStart() tells.
-  Result<void> keepUnsavedChanges();
-  // Whether keepUnsavedChanges() would now find room for what is unsaved without the disk giving
-  // any: checked at each failed save; false where no room could be set aside.
-  bool canKeepUnsavedChanges() const { return keepable_; }
+  // by an earlier run and not yet written are kept again with them. The kept rows that point at a
+  // moved row (a field whose relatesTo names its entity) move with it. A kept removal removes only
+  // the row it was made for, as it was then. Where all of it cannot be written, what fits the room
+  // is kept: whole rows, the earliest made first (kept removals and changes kept by an earlier run
+  // before them). Answers how many rows were left out; fails (the file left as it was) when
+  // nothing could be written. A file that cannot be read is moved aside beside it (".damaged-" and
+  // the time) and damagedAtStart() tells.
+  Result<size_t> keepUnsavedChanges();
+  // How much of what is unsaved keepUnsavedChanges() would now keep without the disk giving any:
+  // checked at each failed save. Part: the earliest rows, up to the one that outgrew the room.
+  enum class Keeping { All, Part, Nothing };
+  Keeping unsavedKeeping() const { return keepable_; }
+  bool canKeepUnsavedChanges() const { return keepable_ == Keeping::All; }
   // The file keepUnsavedChanges() writes.
   std::string keptChangesPath() const { return path_ + "-unsaved"; }
   // Whether the last save of the open store failed (its changes are held in memory).
@@ -214,10 +222,22 @@ class ObjectStore {
   void takeBackKeptChanges(const std::shared_ptr<detail::Table>& table);
   // After a save that worked: the kept changes taken back are in the file now.
   void settleKeptChanges();
-  // The kept changes as the file holds them: those of entities not used yet, and every unsaved one.
-  std::string keptChangesText();
-  // Whether what is unsaved now fits the room set aside for it.
-  bool fitsRoom();
+  // The kept changes as the file holds them: those of entities not used yet, and every unsaved one;
+  // within `room` bytes, the earliest rows that fit, and how many did not.
+  struct KeptText {
+    std::string text;
+    size_t leftOut = 0;
+  };
+  KeptText keptChangesText(size_t room = SIZE_MAX);
+  // The kept form of the entity's removals: each row's id with the digest of the row as it was.
+  std::vector<std::pair<int64_t, std::string>> keptRemovals(detail::Table& table);
+  // The row the file holds under `id` now, if any.
+  std::optional<std::vector<Value>> rowInFile(detail::Table& table, int64_t id);
+  // Kept rows taken back under new ids: those that point at them (in the tables taken back, and in
+  // the kept changes still waiting) follow.
+  void followMovedRows(const std::string& entity, const std::map<int64_t, int64_t>& moved);
+  // How much of what is unsaved now fits the room set aside for it.
+  Keeping fitsRoom();
   // After a save failed: whether what is unsaved can still be kept, told when that ends.
   void noteKeepable();
   Result<std::vector<ObjectRef>> fetch(const EntityDescription& entity, const Predicate& predicate,
@@ -243,7 +263,7 @@ class ObjectStore {
   bool savesFailing_ = false;
   // Room is set aside for kept changes (the application's store): made again once it was used.
   bool roomWanted_ = false;
-  bool keepable_ = false;
+  Keeping keepable_ = Keeping::Nothing;
   std::optional<std::string> saveFault_;
   std::string path_;
   // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
@@ -256,6 +276,10 @@ class ObjectStore {
   std::map<std::string, std::string> kept_;
   // Some kept changes were taken back: the side file goes (or shrinks) at the next save that works.
   bool keptTaken_ = false;
+  // The kept rows taken back under new ids this run, by entity: old id to new.
+  std::map<std::string, std::map<int64_t, int64_t>> keptMoves_;
+  // Kept rows taken back are counted in the order they come, before every change of this run.
+  uint64_t keptOrder_ = 0;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

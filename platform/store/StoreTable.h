@@ -55,9 +55,27 @@ struct Table {
 
   bool hasChanges() const { return !pending.empty() || !removed.empty() || removedBelow > 0; }
 
+  // Makes `object` pending, noting when it first became so: kept changes that do not all fit the
+  // room keep the earliest, in the order a person made them, whatever their entity.
+  void notePending(int64_t id, ObjectRef object) {
+    if (pending.empty()) pendingSince.clear();
+    if (pending.insert_or_assign(id, std::move(object)).second) pendingSince[id] = ++changesMade();
+  }
+  // The store's changes counted across tables; kept rows taken back count below all of them.
+  static uint64_t& changesMade() {
+    static uint64_t count = uint64_t{1} << 40;
+    return count;
+  }
+  std::map<int64_t, uint64_t> pendingSince;
+
   // Kept rows taken back where the file could not be read (a store in memory only): what they were
   // ("new", "was"), for keeping them again as they came.
   std::map<int64_t, Json> takenBackUnread;
+  // Kept removals taken back there: the digest of the row each was made for, to keep them again as
+  // they came.
+  std::map<int64_t, std::string> removedWas;
+  // The ids of the kept rows taken back, whose references move with the rows they point at.
+  std::set<int64_t> takenBack;
 
   // The next place of each ordered relation kept in this entity, by position field: read from the
   // file on first use, then counted up. Places are unique across owners, so one counter serves all.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace store {
 
@@ -29,10 +30,45 @@ uint64_t checksum(std::string_view bytes) {
   return h;
 }
 
-std::string firstLine(const std::string& text) {
+std::string hexChecksum(std::string_view bytes) {
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(text)));
-  return std::string(kLineStart) + std::to_string(text.size()) + " " + hex + "\n";
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(bytes)));
+  return hex;
+}
+
+std::string firstLine(const std::string& text) {
+  return std::string(kLineStart) + std::to_string(text.size()) + " " + hexChecksum(text) + "\n";
+}
+
+// The text a file that starts with the first line holds, when its length and checksum are right.
+std::optional<std::string> keptText(const std::string& bytes) {
+  const size_t end = bytes.find('\n');
+  unsigned long long length = 0, sum = 0;
+  if (!bytes.starts_with(kLineStart) || end == std::string::npos ||
+      std::sscanf(bytes.c_str() + kLineStart.size(), "%llu %16llx", &length, &sum) != 2 ||
+      length > bytes.size() - end - 1)
+    return std::nullopt;
+  std::string text = bytes.substr(end + 1, length);
+  if (checksum(text) != sum) return std::nullopt;
+  return text;
+}
+
+bool startsWithLine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char start[8] = {};
+  const bool kept = ::pread(fd, start, kLineStart.size(), 0) == static_cast<ssize_t>(kLineStart.size()) &&
+                    kLineStart == std::string_view(start, kLineStart.size());
+  ::close(fd);
+  return kept;
+}
+
+// A rename is on the disk once its folder is: until then a power cut can undo it.
+void syncFolderOf(const std::string& path) {
+  const int fd = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 size_t sizeOf(const std::string& path) {
@@ -125,27 +161,41 @@ size_t UnsavedChanges::room() const {
   return bytes > 64 ? bytes - 64 : 0;
 }
 
-UnsavedChanges::Found UnsavedChanges::read(std::string& text) const {
+UnsavedChanges::Found UnsavedChanges::read(std::string& text) {
   std::string bytes;
+  // A room is zeros, or what was written into it and renamed since. One that holds kept changes
+  // whole is what the last run kept, ended before its rename (newer than a file from before).
+  if (startsWithLine(roomPath_) && foundation::paths::readFile(roomPath_, bytes)) {
+    if (auto kept = keptText(bytes)) {
+      foundation::log::info("object store: the unsaved changes written into " + roomPath_ + " are taken as kept");
+      if (::rename(roomPath_.c_str(), path_.c_str()) == 0)
+        syncFolderOf(path_);
+      else
+        foundation::log::error("object store: " + roomPath_ + " could not become " + path_ + ": " +
+                               std::strerror(errno));
+      text = std::move(*kept);
+      return Found::Kept;
+    }
+  }
   if (!foundation::paths::readFile(path_, bytes)) return Found::Nothing;
   if (!bytes.starts_with(kLineStart)) {
     text = std::move(bytes);
     return text.empty() ? Found::Damaged : Found::Kept;
   }
-  const size_t end = bytes.find('\n');
-  unsigned long long length = 0, sum = 0;
-  if (end == std::string::npos || std::sscanf(bytes.c_str() + kLineStart.size(), "%llu %16llx", &length, &sum) != 2 ||
-      length > bytes.size() - end - 1)
-    return Found::Damaged;
-  text = bytes.substr(end + 1, length);
-  return checksum(text) == sum ? Found::Kept : Found::Damaged;
+  auto kept = keptText(bytes);
+  if (!kept) return Found::Damaged;
+  text = std::move(*kept);
+  return Found::Kept;
 }
 
 Result<void> UnsavedChanges::write(const std::string& text) {
   const std::string bytes = firstLine(text) + text;
   if (sizeOf(path_) >= std::max(bytes.size(), kRoomBytes) && writeInPlace(path_, bytes)) return {};
   if (sizeOf(roomPath_) >= bytes.size() && writeInPlace(roomPath_, bytes)) {
-    if (::rename(roomPath_.c_str(), path_.c_str()) == 0) return {};
+    if (::rename(roomPath_.c_str(), path_.c_str()) == 0) {
+      syncFolderOf(path_);
+      return {};
+    }
     return Error{"the room set aside (" + roomPath_ + ") could not become " + path_ + ": " + std::strerror(errno)};
   }
   if (foundation::paths::writeFileAtomically(path_, text)) return {};
@@ -158,8 +208,10 @@ void UnsavedChanges::remove() {
   // A file from the room is room again, for the next time, once what was typed is no longer in it.
   const size_t size = sizeOf(path_);
   if (size >= kRoomBytes && sizeOf(roomPath_) == 0 && writeInPlace(path_, std::string(size, '\0')) &&
-      ::rename(path_.c_str(), roomPath_.c_str()) == 0)
+      ::rename(path_.c_str(), roomPath_.c_str()) == 0) {
+    syncFolderOf(roomPath_);
     return;
+  }
   std::filesystem::remove(path_, ec);
 }
 
@@ -174,6 +226,10 @@ Json UnsavedChanges::rowJson(const EntityDescription& entity, const std::vector<
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
     if (!isUnset(values[i])) row[fields[i].name] = keptValue(values[i]);
   return row;
+}
+
+std::string UnsavedChanges::rowDigest(const EntityDescription& entity, const std::vector<Value>& values) {
+  return hexChecksum(rowJson(entity, values).dump());
 }
 
 std::vector<Value> UnsavedChanges::rowValues(const EntityDescription& entity, const Json& row) {

@@ -19,8 +19,9 @@ namespace store {
 // Kept changes are written into it in place, which needs no new block, and it is then renamed to
 // the kept-changes file (a new name in the same folder). A kept-changes file made from the room is
 // written in place again the next time. What does not fit is written as a new file, which a full
-// disk refuses: the store tells beforehand (fitsInRoom()) so that the person hears it while the
-// text is still on the screen.
+// disk refuses: the store then keeps what fits the room, and tells beforehand (room()) so that the
+// person hears it while the text is still on the screen. A run that ends between the write into the
+// room and its rename leaves the changes whole in the room: read() takes them from there.
 //
 // The file holds one JSON text. Written from the room it starts with a line "kept <length>
 // <checksum>" and the rest of the room follows the text; a file written whole (as earlier versions
@@ -46,8 +47,8 @@ class UnsavedChanges {
   bool fitsInRoom(size_t bytes) const { return bytes <= room(); }
 
   enum class Found { Nothing, Kept, Damaged };
-  // Reads the kept changes into `text`.
-  Found read(std::string& text) const;
+  // Reads the kept changes into `text`; a room that holds them whole becomes the kept-changes file.
+  Found read(std::string& text);
   // Keeps `text` (in the room when it fits, else in a new file). Fails when neither can be written.
   Result<void> write(const std::string& text);
   // The changes are in the store now: the file goes.
@@ -60,6 +61,8 @@ class UnsavedChanges {
   static Json rowJson(const EntityDescription& entity, const std::vector<Value>& values);
   // The values of such a row in the entity's order: a field it lacks or holds of another kind is unset.
   static std::vector<Value> rowValues(const EntityDescription& entity, const Json& row);
+  // A short digest of such a row, to tell whether the file still holds it as it was.
+  static std::string rowDigest(const EntityDescription& entity, const std::vector<Value>& values);
 
  private:
   std::string path_;

@@ -25,6 +25,7 @@ class ImageLoader {
   static ImageLoader& shared();
 
   void setFetch(Fetch fetch) { fetch_ = std::move(fetch); }
+  bool hasFetch() const { return bool(fetch_); }
   void load(const std::string& url, const Headers& headers, Done done);
   ImageRef cachedImage(const std::string& url) const;
   void clearCache() { cache_.clear(); }

@@ -60,6 +60,11 @@ void WebView::setAlertHandler(AlertHandler handler) { host().alert = std::move(h
 void WebView::setConfirmHandler(ConfirmHandler handler) { host().confirm = std::move(handler); }
 void WebView::setPageDialogHandler(PageDialogHandler handler) { host().pageDialog = std::move(handler); }
 
+WebView::InstalledHooks WebView::installedHooks() {
+  const auto& h = host();
+  return {bool(h.alert), bool(h.confirm), bool(h.pageDialog), bool(h.fetch), bool(h.ownPage)};
+}
+
 WebView::WebView() : scroll_(std::make_shared<ScrollView>()) {}
 
 std::string WebView::userAgent() {

@@ -193,6 +193,11 @@ class WebView : public View, public TextInput {
   // every web address is a page from elsewhere.
   using OwnPageTest = std::function<bool(const std::string& url)>;
   static void setOwnPageTest(OwnPageTest test);
+  // Which of the page-side hooks above are installed in the application object in force.
+  struct InstalledHooks {
+    bool alert, confirm, pageDialog, pageFetch, ownPageTest;
+  };
+  static InstalledHooks installedHooks();
 
   // The page on show as the page side read it (empty before a page has been read), and its blocks
   // laid out at the view's width.
@@ -224,6 +229,9 @@ class WebView : public View, public TextInput {
   // waits for them).
   static size_t pagesInProgress();
   const ImageRef& engineFrame() const { return engineFrame_; }
+  // Whether the engine has drawn the page on show since it loaded: a touch before it is lost, as
+  // the page has not yet been laid out where the person sees it.
+  bool isPageDrawn() const { return !loading_ && !engineBusy_ && engineFrame_ != nullptr; }
   // The failure a person sees (the page could not load, or its process ended), with its reload
   // button; empty while the page is fine.
   std::string failureShownForTesting() const;

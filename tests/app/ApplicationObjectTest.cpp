@@ -1,20 +1,28 @@
 #include "lib/DataCenter/DataEncrypt.h"
+#include "lib/DataCenter/PushHandleService.h"
 #include "lib/DataCenter/TrustedHosts.h"
+#include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/netService/RequestContext.h"
+#include "lib/DataCenter/class/userService/SingleUserService.h"
 #include "program/AppComposition.h"
 #include "program/AppServices.h"
 #include "program/JumpService.h"
+#include "service/AudioService.h"
 #include "view/chat/KqBubbleView.h"
 #include "view/common/JumpDispatcher.h"
+#include "view/common/PageViewReporter.h"
 #include "view/common/SideMenuAccess.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/media/Player.h"
 #include "platform/services/AnalyticsMirror.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/WebView.h"
 #include "platform/webengine/WebEngineLibrary.h"
 #include "support/TempDir.h"
 #include "support/TestApplication.h"
@@ -23,6 +31,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,13 +111,56 @@ TEST(ApplicationObject, ItsScreensGoBeforeItsServices) {
 }
 
 // The hooks the program installs come out as their application object ends, with nothing asked of
-// whoever ends it: none is left reaching into the ended object's services.
+// whoever ends it: each is gone once the object's hooks have ended (the first step of its end,
+// while its services still stand), so none is left reaching into the ended object's services.
 TEST(ApplicationObject, ItsHooksEndWithIt) {
+  // Every hook of the composition root, by whether it is in place. A hook added there without a
+  // row here fails the count below.
+  struct Hook {
+    const char* name;
+    std::function<bool(AppServices&)> installed;
+  };
+  const std::vector<Hook> hooks = {
+      {"request session", [](AppServices& s) { return s.requestContext().session() != nullptr; }},
+      {"own page test", [](AppServices&) { return ui::WebView::installedHooks().ownPageTest; }},
+      {"push tags resent", [](AppServices& s) { return s.singleUser().resendsPushTags(); }},
+      {"jump dispatcher", [](AppServices& s) { return s.jumpDispatcher != nullptr; }},
+      {"notice presenter", [](AppServices& s) { return s.notices().isPresented(); }},
+      {"push jumps", [](AppServices& s) { return s.push().handsJumps(); }},
+      {"badge", [](AppServices& s) { return s.push().setsBadge(); }},
+      {"pushed-off alert", [](AppServices& s) { return s.singleUser().delegate() != nullptr; }},
+      {"update alert", [](AppServices& s) { return s.promptsVersions(); }},
+      {"now-playing strip", [](AppServices& s) { return s.audio().makesStrips(); }},
+      {"failed save said",
+       [](AppServices&) {
+         return foundation::NotificationCenter::defaultCenter().observerCount(store::kSaveFailedNotification) > 0;
+       }},
+      {"store that cannot keep said",
+       [](AppServices&) {
+         return foundation::NotificationCenter::defaultCenter().observerCount(store::kCannotKeepNotification) > 0;
+       }},
+      {"main screen's delegate", [](AppServices& s) { return bool(s.delegateAccess.menuArr); }},
+      {"side menu", [](AppServices& s) { return bool(s.sideMenuSource); }},
+      {"welcome pages' way on", [](AppServices& s) { return bool(s.advertStartOpener); }},
+      {"page alert", [](AppServices&) { return ui::WebView::installedHooks().alert; }},
+      {"page confirm", [](AppServices&) { return ui::WebView::installedHooks().confirm; }},
+      {"page dialog", [](AppServices&) { return ui::WebView::installedHooks().pageDialog; }},
+      {"bubble font", [](AppServices& s) { return s.bubbleFont.has_value(); }},
+      {"page views", [](AppServices&) { return PageViewReporter::installed() != nullptr; }},
+      {"FTP account fetch", [](AppServices& s) { return bool(s.ftpAccountFetcher); }},
+      {"picture fetch", [](AppServices&) { return ui::ImageLoader::shared().hasFetch(); }},
+      {"page fetch", [](AppServices&) { return ui::WebView::installedHooks().pageFetch; }},
+      {"web engine", [](AppServices&) { return webengine::isEnabled(); }},
+  };
   {
     AppServices another;
     AppComposition::install(another, media::backend());
-    EXPECT_TRUE(webengine::isEnabled());
-    EXPECT_GT(another.hooks.size(), 10u);
+    // One registration more: the push screens the dispatcher keeps close as it is taken out.
+    EXPECT_EQ(another.hooks.size(), hooks.size() + 1) << "a hook without its row here";
+    for (const auto& hook : hooks) EXPECT_TRUE(hook.installed(another)) << hook.name << " installed";
+    another.hooks.end();
+    for (const auto& hook : hooks)
+      EXPECT_FALSE(hook.installed(another)) << hook.name << " still in place once its owner's hooks ended";
   }
   EXPECT_FALSE(webengine::isEnabled());
 }

@@ -67,9 +67,10 @@ class ChatTest : public ::testing::Test {
     UserService::sharedInstance().removeUserInfo();
   }
 
-  void loginAsSample() {
+  void loginAsSample() { loginAs("jiangxiaoyu", "yu123456"); }
+  void loginAs(const std::string& name, const std::string& password) {
     auto a = std::make_shared<request_test::Answers>();
-    UserService::sharedInstance().login("jiangxiaoyu", "yu123456", "", request_test::recordResponse(a, ui.loop),
+    UserService::sharedInstance().login(name, password, "", request_test::recordResponse(a, ui.loop),
                                         request_test::recordError(a, ui.loop));
     request_test::waitFor(ui.loop, a);
     ASSERT_TRUE(a->gotResponse) << a->error;

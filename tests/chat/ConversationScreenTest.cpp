@@ -22,9 +22,11 @@
 #include "platform/media/ClockMedia.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
+#include "platform/store/UnsavedChanges.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/Screen.h"
 
@@ -259,7 +261,8 @@ class ConversationScreenTest : public ChatTest {
   }
 
   // The program ended without a word and started again: the new start reads the store from its file.
-  void restartWithoutAWord() {
+  void restartWithoutAWord() { restartAs("jiangxiaoyu", "yu123456"); }
+  void restartAs(const std::string& name, const std::string& password) {
     ui.window->setRootViewController(nullptr);
     nav.reset();
     testing_support::restartTestApplication({}, testing_support::Screens::Closed);
@@ -267,7 +270,41 @@ class ConversationScreenTest : public ChatTest {
     UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
     FunService::sharedInstance().setHostName(station.hostUrl("fun"));
     ASSERT_TRUE(store::ObjectStore::setupDefaultStore(storeName, {DSConversation::entity(), DSChatMessage::entity()}));
-    loginAsSample();
+    loginAs(name, password);
+  }
+
+  // Types `text` into the screen's input (or pastes it, as a long text is) and taps send.
+  enum class Input { Typed, Pasted };
+  void send(ConversationViewController& screen, const std::string& text, Input input = Input::Typed) {
+    ASSERT_TRUE(ui.driver.tap(screen.messageInputView()->textView()));
+    if (input == Input::Pasted) {
+      ui::Pasteboard::generalPasteboard().setString(text);
+      ASSERT_TRUE(screen.messageInputView()->textView()->paste());
+    } else {
+      ASSERT_TRUE(ui.driver.type(text));
+    }
+    ASSERT_TRUE(ui.driver.tap(screen.messageInputView()->sendButton()));
+    settle();
+  }
+
+  // The sentences the screen shows, closed once read.
+  static std::vector<std::string> alertsSaid() {
+    std::vector<std::string> said;
+    for (const auto& alert : ui::AlertView::visibleAlerts()) said.push_back(alert->message());
+    testing_support::closeAlerts();
+    return said;
+  }
+
+  // The quit the program makes (the shell's quit, the window's close); answers what it said.
+  std::string quit() {
+    auto delegate = std::make_shared<AppDelegate>();
+    ui::Application::sharedApplication().setDelegate(delegate);
+    ui::Application::sharedApplication().terminate();
+    settle();
+    const std::string said = delegate->quitNotice();
+    testing_support::closeAlerts();
+    ui::Application::sharedApplication().setDelegate(nullptr);
+    return said;
   }
 
   // How many of the messages the station kept under `state`, for every user, have `value` as `field`.
@@ -821,6 +858,154 @@ TEST_F(ConversationScreenTest, ATextSentOnADiskThatStaysFullIsThereOnceAfterAQui
       EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
       screen.reset();
     }
+}
+
+// Texts sent on a disk that stays full until what is unsaved outgrows the room set aside: the first
+// failure promises to keep them; the send that crosses the room says at once, while the texts are
+// on the screen, that this one and those after it will not be kept. The quit keeps what the room
+// holds (the earlier texts, whole) and says so; after a restart with room each of the promised texts
+// is there once, and none of the others.
+TEST_F(ConversationScreenTest, TextsThatOutgrowTheRoomAreToldAtTheCrossingAndWhatWasPromisedIsThereOnce) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  restartWithoutAWord();
+  auto screen = open();
+  settle();
+  testing_support::leaveFree(0);
+  // Some 15 KB a text as it is kept: the room holds a little more than a dozen.
+  std::string filler;
+  for (int i = 0; i < 1250; ++i) filler += "满盘";
+  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
+  int crossing = 0;
+  for (int n = 1; n <= 40 && !crossing; ++n) {
+    send(*screen, text(n), Input::Pasted);
+    const auto said = alertsSaid();
+    if (n == 1) {
+      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStoreUnavailableText});
+    } else if (!said.empty()) {
+      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
+      crossing = n;
+    }
+  }
+  ASSERT_GT(crossing, 5);
+  // Told once: the texts after it are not kept either, and nothing more is said.
+  for (int n = crossing + 1; n <= crossing + 2; ++n) {
+    send(*screen, text(n), Input::Pasted);
+    EXPECT_TRUE(alertsSaid().empty()) << n;
+  }
+  EXPECT_EQ(quit(), AppDelegate::kPartlyKeptAtQuitText);
+  screen.reset();
+  testing_support::giveBackRoom();
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "started again after the save" : "the start with room back");
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    const auto texts = shown(*screen);
+    for (int n = 1; n <= crossing + 2; ++n)
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), text(n)), n < crossing ? 1 : 0) << n;
+    EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(store::ObjectStore::defaultStore().keptChangesPath()));
+    screen.reset();
+  }
+  // None of them reached the station: each waits for a tap on its mark.
+  EXPECT_TRUE(funRequests("/message/posttext").empty());
+}
+
+// A text typed on a full disk and kept at the quit, taken back by a later start where the store
+// holds another account's chat under the same ids (written by a run that did not find it): it comes
+// back in its own conversation, with its mark, and the other account's chat does not show it.
+TEST_F(ConversationScreenTest, AKeptTextWhoseConversationIdWasTakenComesBackInItsOwnConversation) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  restartWithoutAWord();
+  testing_support::leaveFree(0);
+  // The first chat of this home: its conversation and text both wait in memory.
+  auto screen = open();
+  send(*screen, "满盘退出的消息Q1");
+  alertsSaid();
+  EXPECT_EQ(quit(), AppDelegate::kKeptAtQuitText);
+  screen.reset();
+  testing_support::giveBackRoom();
+  const std::string kept = store::ObjectStore::defaultStore().keptChangesPath();
+  const std::string away = kept + ".away";
+  std::filesystem::rename(kept, away);
+
+  // Another account chats in a run that does not find the kept text.
+  restartAs("wangxiaoer", "wang123456");
+  screen = open();
+  send(*screen, "王小二的消息");
+  ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/posttext").size() == 1; }, 60));
+  settle();
+  EXPECT_TRUE(quit().empty());
+  screen.reset();
+  std::filesystem::rename(away, kept);
+
+  restartWithoutAWord();
+  screen = open();
+  settle();
+  EXPECT_EQ(shown(*screen), std::vector<std::string>{"满盘退出的消息Q1"});
+  auto* cell = cellAt(*screen, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(cell->reSubmitView() && !cell->reSubmitView()->isHidden());
+  ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+  screen.reset();
+  UserService::sharedInstance().removeUserInfo();
+  restartAs("wangxiaoer", "wang123456");
+  screen = open();
+  settle();
+  const auto theirs = shown(*screen);
+  EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "王小二的消息"), 1) << ::testing::PrintToString(theirs);
+  EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "满盘退出的消息Q1"), 0) << ::testing::PrintToString(theirs);
+  screen.reset();
+}
+
+// The program killed (or the power cut) at the quit after the kept text was written into the room
+// and before the room was renamed: the next start takes it from the room, with the disk still full
+// or with room back, once.
+TEST_F(ConversationScreenTest, AKillBetweenTheRoomsWriteAndItsRenameKeepsTheText) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  for (const bool roomAtRestart : {false, true}) {
+    SCOPED_TRACE(roomAtRestart ? "room back" : "still full");
+    const std::string typed = std::string("改名前被杀的消息") + (roomAtRestart ? "甲" : "乙");
+    restartWithoutAWord();
+    auto screen = open();
+    settle();
+    testing_support::leaveFree(0);
+    send(*screen, typed);
+    EXPECT_EQ(alertsSaid(), std::vector<std::string>{AppDelegate::kStoreUnavailableText});
+    EXPECT_EQ(quit(), AppDelegate::kKeptAtQuitText);
+    screen.reset();
+    // What the kill leaves: the room written, not yet renamed.
+    const std::string kept = store::ObjectStore::defaultStore().keptChangesPath();
+    const std::string room = store::ObjectStore::defaultStore().path() + "-room";
+    ASSERT_FALSE(std::filesystem::exists(room));
+    std::filesystem::rename(kept, room);
+    if (roomAtRestart) testing_support::giveBackRoom();
+
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    auto texts = shown(*screen);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), typed), 1) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(alertsSaid().empty());
+    screen.reset();
+    testing_support::giveBackRoom();
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    texts = shown(*screen);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), typed), 1) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_EQ(std::filesystem::file_size(room), store::UnsavedChanges::kRoomBytes);
+    screen.reset();
+  }
 }
 
 // A chat store that SQLite calls damaged is moved aside, what can still be read of it is carried

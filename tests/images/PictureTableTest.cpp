@@ -269,7 +269,7 @@ TEST(PictureTableTest, TheShellOverStartUpMainScreenAndSideMenuLogsNoMissingPict
   const std::string startup = dir.file("startup.png"), menu = dir.file("menu.png");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"),
                                                      "screenshot " + startup + "\n" + program_support::kPastTheAdvert +
-                                                         "tap menu_toggle\nidle\nscreenshot " + menu + "\nquit\n"));
+                                                         "tap menu_toggle\nidle 60\nscreenshot " + menu + "\nquit\n"));
   ASSERT_EQ(program_support::runTvapp(
                 {"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")}, {},
                 dir.file("out.txt")),

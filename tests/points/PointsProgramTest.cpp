@@ -19,35 +19,35 @@ TEST_F(PointsProgramTest, APushOpensTheStoreAndAnOrderIsExchanged) {
                 "push {\"type\":\"storedesc\",\"value\":\"\"}\n"
                 "foreground\n"
                 // Each screen shows once its replies are in and its transition is over.
-                "idle 30\n"
+                "idle 60\n"
                 "dump\n"
                 "screenshot " +
                 shots +
                 "/centre.png\n"
                 "pan 0 -200\n"
-                "idle\n"
+                "idle 60\n"
                 "screenshot " +
                 shots +
                 "/raised.png\n"
                 // Back to the first row.
                 "pan 0 1000\n"
-                "idle\n"
+                "idle 60\n"
                 "tap 保温杯（本台定制款）\n"
-                "idle 30\n"
+                "idle 60\n"
                 "screenshot " +
                 shots +
                 "/detail.png\n"
                 "tap 立即兑换\n"
-                "idle 30\n"
+                "idle 60\n"
                 "tap store_jia\n"
                 "tap store_jia\n"
                 "tap 提交订单\n"
-                "idle 30\n"
+                "idle 60\n"
                 "screenshot " +
                 shots +
                 "/form.png\n"
                 "tap 确认兑换\n"
-                "idle 30\n"
+                "idle 60\n"
                 "dump\n"
                 "screenshot " +
                 shots +

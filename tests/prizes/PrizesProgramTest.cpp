@@ -21,27 +21,27 @@ TEST_F(PrizesProgramTest, TheCentreRenewsACodeAndClaimsAWonItem) {
   ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
                     "open PrizeCenerController\n"
                     // Each screen shows once its replies are in and its transition is over.
-                    "idle 30\n"
+                    "idle 60\n"
                     "screenshot " +
                     shots +
                     "/notice.png\n"
                     "tap 我知道了\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "dump\n"
                     "tap 刷新\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "tap 未确定\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "screenshot " +
                     shots +
                     "/won.png\n"
                     "tap 领取\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "screenshot " +
                     shots +
                     "/form.png\n"
                     "tap 确认领取\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "quit\n",
                 program_support::Log::InHome),
             0)

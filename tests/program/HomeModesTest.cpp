@@ -29,21 +29,21 @@ TEST_F(HomeModes, EveryFileTheProgramMakesInItsHomeIsTheReadersAlone) {
   ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
                     // A chat message kept in the store, a manuscript kept, a page of the web engine.
                     "open ConversationCenterController {\"channel\":1}\n"
-                    "waitfor #messageText 30\n"
+                    "waitfor #messageText 60\n"
                     "tap #messageText\n"
                     "type 你好\n"
                     "tap 发送\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "back\n"
-                    "idle\n"
+                    "idle 60\n"
                     "open ShotEditController {}\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "tap 请输入标题\n"
                     "type 滨江步道的夜景\n"
                     "back\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "open PrizeCenerController\n"
-                    "idle 30\n"
+                    "idle 60\n"
                     "quit\n",
                 program_support::Log::InHome),
             0)

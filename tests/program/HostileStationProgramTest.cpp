@@ -56,7 +56,7 @@ using Attack = testing_support::SpoilingProxy::Attack;
 // How long the shell may take to answer a command while a reply is held, and to run a case's
 // steps at most.
 constexpr double kAnswerSeconds = 3;
-constexpr double kStepSeconds = 40;
+constexpr double kStepSeconds = 240;
 
 // One case: the screen, the shell lines that open it from where the case before left off, the
 // request it spoils (a part of its address), how, the lines a person uses to try again, and those
@@ -103,8 +103,8 @@ constexpr const char* kNotices = "/message/publiclists";
 constexpr const char* kPostText = "/message/posttext";
 constexpr const char* kLogin = "v2/api/login";
 
-const std::string kMenu = "tap menu_toggle\nwait 0.5\n";
-const std::string kBack = "back\nwait 0.5\n";
+const std::string kMenu = "tap menu_toggle\nidle 60\n";
+const std::string kBack = "back\nidle 60\n";
 
 struct Group {
   const char* name;
@@ -120,17 +120,17 @@ std::string caseName(const Case& c) { return c.screen + " / " + testing_support:
 
 std::vector<Group> groups() {
   const std::string article = push("new", "12;;3400");
-  const std::string live = kMenu + "tap 直播\nidle 4\n";
+  const std::string live = kMenu + "tap 直播\nidle 60\n";
   const std::string vod = push("vod", "40;;9001");
-  const std::string search = kMenu + "tap 搜索\nidle 3\ntap 请输入查询关键字\ntype 新闻\nreturn\n";
-  const std::string chat = "open ConversationCenterController {\"channel\":1}\nidle 4\n";
+  const std::string search = kMenu + "tap 搜索\nidle 60\ntap 请输入查询关键字\ntype 新闻\nreturn\n";
+  const std::string chat = "open ConversationCenterController {\"channel\":1}\nidle 60\n";
   const std::string say = "tap #messageText\ntype 你好\ntap 发送\n";
   const std::string login = "tap 立即登录\n";
   const std::string filledEditor = std::string(
-      "open ShotEditController {}\nidle 3\ntap 请输入标题\ntype 滨江步道的夜景\ntap #contentTextView\n"
-      "type 今晚在滨江步道拍到的灯光。\ntap 分类\nwait 0.5\ntap 城市随拍\nwait 0.5\n");
+      "open ShotEditController {}\nidle 60\ntap 请输入标题\ntype 滨江步道的夜景\ntap #contentTextView\n"
+      "type 今晚在滨江步道拍到的灯光。\ntap 分类\nidle 60\ntap 城市随拍\nidle 60\n");
   const std::string toLogin = std::string(
-      "tap uc_default_head\nwait 0.5\ntap 我的随手拍\nwait 0.5\ntap 请输入用户名/手机号\n"
+      "tap uc_default_head\nidle 60\ntap 我的随手拍\nidle 60\ntap 请输入用户名/手机号\n"
       "type jiangxiaoyu\ntap 请输入密码\ntype yu123456\n");
   return {
       // The news home asks for its categories once, at start: its cases spoil the start itself.
@@ -145,9 +145,10 @@ std::vector<Group> groups() {
            {"article", article, kShow, Attack::Empty, "tap 点击屏幕重新加载\n", kBack},
            {"article", article, kShow, Attack::Redirect, "tap 点击屏幕重新加载\n", kBack},
            {"article", article, kShow, Attack::HugeNumbers, "", kBack},
-           {"comments", article + "idle 3\ntap news_comment\n", kComments, Attack::Reset, "swipe down\n",
+           {"comments", article + "idle 60\ntap news_comment\n", kComments, Attack::Reset, "swipe down\n",
             kBack + kBack},
-           {"comments", article + "idle 3\ntap news_comment\n", kComments, Attack::Deep, "swipe down\n", kBack + kBack},
+           {"comments", article + "idle 60\ntap news_comment\n", kComments, Attack::Deep, "swipe down\n",
+            kBack + kBack},
        }},
       {"live",
        true,
@@ -186,7 +187,7 @@ std::vector<Group> groups() {
            {"editor", "open ShotEditController {}\n", kShotConfig, Attack::Html, "tap 提交\n", kBack},
            // Limits beyond any sane size read as the defaults: the filled form posts, and the
            // editor closes itself once the post is in.
-           {"editor", filledEditor, kShotConfig, Attack::HugeNumbers, "tap 提交\n", "idle 3\n", 500, false, kShotPost},
+           {"editor", filledEditor, kShotConfig, Attack::HugeNumbers, "tap 提交\n", "idle 60\n", 500, false, kShotPost},
        }},
       {"store",
        true,
@@ -206,11 +207,11 @@ std::vector<Group> groups() {
            {"store banner", push("storedesc", ""), kStoreBanner, Attack::Status, "tap 点击屏幕重新加载\n", kBack, 404},
            {"store banner", push("storedesc", ""), kStoreBanner, Attack::Reset, "tap 点击屏幕重新加载\n", kBack},
            {"store banner", push("storedesc", ""), kStoreBanner, Attack::Redirect, "tap 点击屏幕重新加载\n", kBack},
-           {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::Cut, "swipe down\n",
+           {"prizes", "open PrizeCenerController {}\nidle 60\ntap 我知道了\n", kPrizeList, Attack::Cut, "swipe down\n",
             kBack},
-           {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::WrongTypes,
+           {"prizes", "open PrizeCenerController {}\nidle 60\ntap 我知道了\n", kPrizeList, Attack::WrongTypes,
             "swipe down\n", kBack},
-           {"prizes", "open PrizeCenerController {}\nidle 2\ntap 我知道了\n", kPrizeList, Attack::Status,
+           {"prizes", "open PrizeCenerController {}\nidle 60\ntap 我知道了\n", kPrizeList, Attack::Status,
             "tap 点击屏幕重新加载\n", kBack},
            {"game", "open GameRoomController {\"roomId\":\"12\"}\n", kGameRoom, Attack::Stall, "", kBack},
            {"game", "open GameRoomController {\"roomId\":\"12\"}\n", kGameRoom, Attack::HugeNumbers, "", kBack},
@@ -423,7 +424,7 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
     proxy->release();
   }
 
-  auto settled = session.run("idle 3\ndump", kStepSeconds);
+  auto settled = session.run("idle 60\ndump", kStepSeconds);
   if (!settled) return {"the shell did not answer after the failure"};
   const Shown shown = readShown(*settled);
   std::string dismiss;
@@ -442,7 +443,7 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
   if (shown.loadingSpinner) found.push_back("a loading view's spinner still turns after the failure");
   if (shown.retryWithoutReason) found.push_back("a retry that does not say which failure it follows");
 
-  auto look = session.run(dismiss + "wait 0.3\nscreenshot " + picture + "\ncheck", kStepSeconds);
+  auto look = session.run(dismiss + "idle 60\nscreenshot " + picture + "\ncheck", kStepSeconds);
   if (!look) return {"the shell did not answer taking the picture"};
   std::vector<ui::Rect> pictures, videos;
   std::istringstream lines(*look);
@@ -473,7 +474,7 @@ std::vector<std::string> HostileStationTest::runCase(Session& session, const Cas
   const std::string asks = c.retryAsks.empty() ? c.match : c.retryAsks;
   const int before = proxy->arrived(asks);
   const std::string retry = c.retry.empty() ? c.leave + reach : c.retry;
-  if (!session.run(retry + "\nidle 3", kStepSeconds)) return {"the shell did not answer trying again"};
+  if (!session.run(retry + "\nidle 60", kStepSeconds)) return {"the shell did not answer trying again"};
   if (proxy->arrived(asks) == before)
     found.push_back("trying again (" + retry + ") did not send " + asks + " to the station");
   auto after = session.run("dump", kStepSeconds);

@@ -30,7 +30,7 @@ TEST(LogFileTest, TheLogGoesToAFileInTheHomeNamedOnceAndTheTerminalShowsTheShell
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
   const std::string home = dir.file("home");
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle\ndump\nquit\n"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle 60\ndump\nquit\n"));
   const std::string output =
       runWithoutFlag({"--home", home, "--config-host", station.hostUrl("config"), "--script", dir.file("script.txt")},
                      dir.file("out.txt"));
@@ -72,7 +72,7 @@ TEST(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTerminalStaysQuiet) {
   station::Station station;
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
-  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle 10\ndump\nquit\n"));
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("script.txt"), "idle 60\ndump\nquit\n"));
   struct Case {
     const char* what;
     std::function<void(const std::string& logs)> spoil;

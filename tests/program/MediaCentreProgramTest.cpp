@@ -76,7 +76,7 @@ TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
   ASSERT_EQ(run(std::string(program_support::kPastTheAdvert) +
                 "open MediaCenterController {\"live_catid\":\"30\",\"vod_catlist_catid\":\"40\","
                 "\"vod_banner_catid\":\"60\",\"vodMoreCatid\":\"61\"}\n"
-                "idle\ndump\ntap 展开更多\ndump\ntap 点播\nidle\ndump\n"
+                "idle 60\ndump\ntap 展开更多\ndump\ntap 点播\nidle 60\ndump\n"
                 "open MediaCenterController {\"colour\":\"red\"}\nopen NoSuchScreen\nquit\n"),
             0)
       << output();
@@ -87,7 +87,7 @@ TEST_F(MediaCentreProgramTest, ShellOpensTheMediaCentreWithItsCategories) {
   const std::string unfolded = shownAfter("tap 展开更多");
   EXPECT_EQ(count(unfolded, "MediaLiveListTvCell"), 7u) << unfolded;
   EXPECT_NE(unfolded.find("折叠显示"), std::string::npos) << unfolded;
-  const std::string vod = shownAfter("idle", output().find("> tap 点播"));
+  const std::string vod = shownAfter("idle 60", output().find("> tap 点播"));
   EXPECT_NE(vod.find("百姓生活"), std::string::npos) << vod;
   EXPECT_NE(vod.find("\"展开\""), std::string::npos) << vod;
   EXPECT_EQ(requestsOf("mob.php?m=mobile&c=index&a=categorys&_version=v2"), 1u);

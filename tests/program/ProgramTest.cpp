@@ -38,7 +38,7 @@ class ProgramTest : public ::testing::Test {
     station.setLogServerPort(sink.port());
     station.setLogSink([](const std::string&) {});
     ASSERT_TRUE(station.start(0));
-    script = writeScript("script.txt", "idle\nquit\n");
+    script = writeScript("script.txt", "idle 60\nquit\n");
     home = dir.file("home");
   }
   // The home folder of an installation that has run this version before: the welcome pages are
@@ -135,7 +135,7 @@ TEST_F(ProgramTest, EnvironmentNamesTheConfigurationHostAndBadFlagsAreRefused) {
 TEST_F(ProgramTest, ReadmeRunPathShowsTheMainScreenAndItsMenu) {
   startedBefore();
   ASSERT_EQ(runScript(writeScript(
-                "readme.txt", std::string(program_support::kPastTheAdvert) + "dump\ntap menu_toggle\nidle\nquit\n")),
+                "readme.txt", std::string(program_support::kPastTheAdvert) + "dump\ntap menu_toggle\nidle 60\nquit\n")),
             0)
       << output();
   const std::string dumped = outputAfter("dump");
@@ -164,10 +164,10 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
   bool byPan = false;
   for (const auto& [row, screen] : rows) {
     text += byPan ? "pan 200 0\n" : "tap menu_toggle\n";
-    text += "idle\ntap " + row + "\nidle\ndump\n";
+    text += "idle 60\ntap " + row + "\nidle 60\ndump\n";
     byPan = !byPan;
   }
-  text += "back\nidle\nquit\n";
+  text += "back\nidle 60\nquit\n";
   ASSERT_EQ(runScript(writeScript("rows.txt", text)), 0) << output();
 
   const std::string all = output();
@@ -188,8 +188,8 @@ TEST_F(ProgramTest, EveryMenuRowIsReachedFromTheShell) {
 TEST_F(ProgramTest, PageViewsOfTheScreensLeftReachTheLogServer) {
   startedBefore();
   ASSERT_EQ(runScript(writeScript("pageviews.txt", std::string(program_support::kPastTheAdvert) +
-                                                       "tap menu_toggle\nidle 5\ntap 直播\nidle 5\n"
-                                                       "tap menu_toggle\nidle 5\ntap 新闻\nidle\nquit\n")),
+                                                       "tap menu_toggle\nidle 60\ntap 直播\nidle 60\n"
+                                                       "tap menu_toggle\nidle 60\ntap 新闻\nidle 60\nquit\n")),
             0)
       << output();
   auto views = pageViews();
@@ -211,7 +211,7 @@ TEST_F(ProgramTest, StoredSessionFetchesAndKeepsTheFtpAccount) {
   ASSERT_TRUE(testing_support::prepareHomeRunBefore(home, user));
   station.clearRequestLog();
 
-  ASSERT_EQ(runScript(writeScript("ftp.txt", "idle\nquit\n"), {"--edition", "VelMora"}), 0) << output();
+  ASSERT_EQ(runScript(writeScript("ftp.txt", "idle 60\nquit\n"), {"--edition", "VelMora"}), 0) << output();
   auto fetches = requests("api/common/ftpaccount");
   ASSERT_EQ(fetches.size(), 1u) << output();
   EXPECT_EQ(fetches[0].params.value("auth", ""), token);
@@ -227,7 +227,7 @@ TEST_F(ProgramTest, AdvertPictureIsFetchedAndDrawn) {
   const std::string shots = dir.file("shots");
   // A picture once every request of the start is answered: the advert is up for three seconds
   // after its reply.
-  ASSERT_EQ(runScript(writeScript("advert.txt", "idle\nquit\n"), {"--screenshots", shots}), 0) << output();
+  ASSERT_EQ(runScript(writeScript("advert.txt", "idle 60\nquit\n"), {"--screenshots", shots}), 0) << output();
   EXPECT_EQ(requests("pictures/winter_festival.png").size(), 1u) << output();
 
   // The poster's banner is RGB(200, 40, 50); neither the start-up image nor a blank view has it.

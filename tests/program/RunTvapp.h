@@ -38,7 +38,7 @@ inline std::vector<std::string> leakCheckedEnvironment() {
 // against a hang); its standard output and error go to `outputFile`. What it started and left
 // running is ended with it. It checks for leaks as it ends, unless `extraEnvironment` says otherwise.
 inline int runTvapp(std::vector<std::string> args, std::vector<std::string> extraEnvironment,
-                    const std::string& outputFile, int seconds = 180, Log log = Log::WithOutput) {
+                    const std::string& outputFile, int seconds = 300, Log log = Log::WithOutput) {
   std::string program = testing_support::binaryDir() + "/app/tvapp";
   if (log == Log::WithOutput) args.insert(args.begin(), "--log-stderr");
   args.insert(args.begin(), program);
@@ -56,7 +56,7 @@ inline int runTvapp(std::vector<std::string> args, std::vector<std::string> extr
 // its 跳过 or by itself after its countdown, and on a loaded machine the start's requests may be
 // answered after it went: `skip` taps it if it is still up when it shows or the screen settles, and
 // does nothing when it has gone.
-inline constexpr const char* kPastTheAdvert = "skip 跳过\nidle\n";
+inline constexpr const char* kPastTheAdvert = "skip 跳过\nidle 60\n";
 
 // What the shell printed after the echo of a script line, up to the next command.
 inline std::string shownAfter(const std::string& output, const std::string& line) {

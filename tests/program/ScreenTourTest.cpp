@@ -65,7 +65,7 @@ void addTabs(std::vector<Stop>& stops, const std::string& prefix, const std::vec
 
 // A stop reached from the side menu: open it and tap the row.
 Stop menuRow(const std::string& row, const std::string& leave = "") {
-  return {"menu-" + row, "tap menu_toggle\nidle\ntap " + row + "\n", leave};
+  return {"menu-" + row, "tap menu_toggle\nidle 60\ntap " + row + "\n", leave};
 }
 
 struct Group {
@@ -76,7 +76,7 @@ struct Group {
 // Every group of the tour, each walked by one process.
 std::vector<Group> tourGroups(const station::Station& station) {
   std::vector<Group> groups;
-  const std::string back = "back\nidle\n";
+  const std::string back = "back\nidle 60\n";
 
   // Each row of the side menu, signed in (the forum asks for no login then).
   groups.push_back(
@@ -89,10 +89,10 @@ std::vector<Group> tourGroups(const station::Station& station) {
   auto addEntries = [&](const std::string& page, const std::vector<std::string>& names) {
     for (size_t i = 0; i < names.size(); ++i) {
       const bool hotline = names[i].find("热线") != std::string::npos;
-      entries.stops.push_back(
-          {page + "-" + names[i],
-           (i == 0 ? "tap menu_toggle\nidle\ntap " + page + "\nidle\n" : std::string()) + "tap " + names[i] + "\n",
-           hotline ? "tap 取消\n" : back, hotline ? "拨打" : ""});
+      entries.stops.push_back({page + "-" + names[i],
+                               (i == 0 ? "tap menu_toggle\nidle 60\ntap " + page + "\nidle 60\n" : std::string()) +
+                                   "tap " + names[i] + "\n",
+                               hotline ? "tap 取消\n" : back, hotline ? "拨打" : ""});
     }
   };
   addEntries("生活", {"积分商城", "便民热线", "办事指南", "活动报名", "会员专区"});
@@ -107,7 +107,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
   // Every tab of the pagers the side menu leads to.
   Group tabs{"tabs", {}};
   auto addMenuTabs = [&](const std::string& row, const std::vector<std::string>& names) {
-    tabs.stops.push_back({row + "-" + names[0], "tap menu_toggle\nidle\ntap " + row + "\nidle\ntap " + names[0]});
+    tabs.stops.push_back({row + "-" + names[0], "tap menu_toggle\nidle 60\ntap " + row + "\nidle 60\ntap " + names[0]});
     addTabs(tabs.stops, row, std::vector<std::string>(names.begin() + 1, names.end()));
   };
   addMenuTabs("新闻", {"要闻", "本地", "社会", "文娱", "体育", "视频"});
@@ -180,20 +180,21 @@ std::vector<Group> tourGroups(const station::Station& station) {
                           (screen == "PrizeCenerController" ? "tap 我知道了\n" : "") + back});
   // The detail of a post of pictures only: no empty video row over them.
   open.stops.push_back(
-      {"myshot-pictures-only", "open MyShotViewController {}\nidle\ntap 滨江公园的樱花开了\n", back + back});
+      {"myshot-pictures-only", "open MyShotViewController {}\nidle 60\ntap 滨江公园的樱花开了\n", back + back});
   // Last, as it cannot be left while its upload runs: the editor after a picture is picked, the
   // text typed and the upload started (this station runs no FTP server), the attachment's state
   // in sight.
   open.stops.push_back({"editor-typed",
-                        "open ShotEditController {}\nidle\ntap #attachment1\nidle\ntap 从相册中选择\nidle\n"
-                        "pick " TVSTATION_DATA_DIR "/pictures/news_2.png\nidle\ntap 请输入标题\ntype 滨江步道的夜景\n"
+                        "open ShotEditController {}\nidle 60\ntap #attachment1\nidle 60\ntap 从相册中选择\nidle 60\n"
+                        "pick " TVSTATION_DATA_DIR
+                        "/pictures/news_2.png\nidle 60\ntap 请输入标题\ntype 滨江步道的夜景\n"
                         "tap #contentTextView\ntype 今晚在滨江步道拍到的灯光和江面。\ntap 上传附件\n",
                         ""});
   groups.push_back(open);
 
   // The television page's tabs and the seven days of its schedule.
   const auto days = scheduleDays(station.nowTime());
-  Group tv{"tv", {{"tv-详情", "tap menu_toggle\nidle\ntap 直播\nidle\ntap 新闻综合频道\n"}}};
+  Group tv{"tv", {{"tv-详情", "tap menu_toggle\nidle 60\ntap 直播\nidle 60\ntap 新闻综合频道\n"}}};
   addTabs(tv.stops, "tv", {"评论", "回放"});
   std::vector<std::string> dates;
   for (const auto& day : days) dates.push_back(day.substr(0, 5));
@@ -203,7 +204,8 @@ std::vector<Group> tourGroups(const station::Station& station) {
 
   // The radio list's schedule with its seven days (each tab shows the weekday over the date), and
   // a station's page.
-  Group radio{"radio", {{"radio-schedule", "tap menu_toggle\nidle\ntap 直播\nidle\ntap 广播直播\nidle\ntap 回放\n"}}};
+  Group radio{"radio",
+              {{"radio-schedule", "tap menu_toggle\nidle 60\ntap 直播\nidle 60\ntap 广播直播\nidle 60\ntap 回放\n"}}};
   addTabs(radio.stops, "radio-schedule", dates);
   radio.stops.back().leave = back;
   radio.stops.push_back({"radio-交通广播", "tap 交通广播\n"});
@@ -224,7 +226,7 @@ std::vector<Group> tourGroups(const station::Station& station) {
   pages.stops.push_back({"conversation-在线互动", "open ConversationCenterController {\"channel\":1}\n"});
   addTabs(pages.stops, "conversation", {"公告消息"});
   pages.stops.back().leave = back;
-  pages.stops.push_back({"prizes-已确定", "open PrizeCenerController {}\nidle\ntap 我知道了\n"});
+  pages.stops.push_back({"prizes-已确定", "open PrizeCenerController {}\nidle 60\ntap 我知道了\n"});
   addTabs(pages.stops, "prizes", {"未确定"});
   pages.stops.back().leave = back;
   pages.stops.push_back({"mediacentre-直播", std::string("open MediaCenterController ") + screens[3].second + "\n"});
@@ -234,14 +236,14 @@ std::vector<Group> tourGroups(const station::Station& station) {
   addTabs(pages.stops, "audio", {"评论", "相关"});
   // With the now-playing strip up, the conversations' input box.
   pages.stops.push_back(
-      {"strip-conversation", back + "open ConversationCenterController {\"channel\":1}\nidle\ntap #messageText\n"});
+      {"strip-conversation", back + "open ConversationCenterController {\"channel\":1}\nidle 60\ntap #messageText\n"});
   groups.push_back(pages);
 
   // The user centre and what it opens; the sign-in last, its message over the centre.
   // An article kept as a favourite and an on-demand video watched first, so the favourites and the
   // history have a row to edit.
   Group user{"user",
-             {{"user-article", pushSteps("new", "12;;3400") + "idle\ntap news_collection\n", back},
+             {{"user-article", pushSteps("new", "12;;3400") + "idle 60\ntap news_collection\n", back},
               {"user-vod", pushSteps("vod", "40;;9001"), back},
               {"user-centre", "open UserCenterController {}\n"}}};
   for (const char* row : {"我的收货地址", "关于我们", "系统设置", "个人资料"})
@@ -258,24 +260,25 @@ std::vector<Group> tourGroups(const station::Station& station) {
   // picture taken while a screen slides away shows the screen coming back. (The tour's players
   // play no stream, so the full-screen player is left to the video tests.)
   Group backs{"back", {}};
-  const std::string article = pushSteps("new", "12;;3400") + "idle\n";
+  const std::string article = pushSteps("new", "12;;3400") + "idle 60\n";
   auto sheetBack = [&](const std::string& name, const std::string& steps, const std::string& shows,
                        const std::string& hides, const std::string& leave) {
-    Stop stop{"back-" + name, steps + "idle\nback\n", leave};
+    Stop stop{"back-" + name, steps + "idle 60\nback\n", leave};
     stop.shows = shows;
     stop.hides = hides;
     backs.stops.push_back(stop);
   };
   sheetBack("comment-sheet", article + "tap 写评论...\n", "写评论...", "发送", back);
-  sheetBack("editor-picture-sheet", "open ShotEditController {}\nidle\ntap #attachment1\n", "请输入标题",
+  sheetBack("editor-picture-sheet", "open ShotEditController {}\nidle 60\ntap #attachment1\n", "请输入标题",
             "从相册中选择", back);
-  sheetBack("sleep-timer",
-            "tap menu_toggle\nidle\ntap 直播\nidle\ntap 广播直播\nidle\ntap 交通广播\nidle\ntap fm_timing\n",
-            "交通广播", "定时停止播放", back);
+  sheetBack(
+      "sleep-timer",
+      "tap menu_toggle\nidle 60\ntap 直播\nidle 60\ntap 广播直播\nidle 60\ntap 交通广播\nidle 60\ntap fm_timing\n",
+      "交通广播", "定时停止播放", back);
   // An article of the news list, pushed onto the list's navigation, slides away.
-  Stop sliding{
-      "back-during-the-slide",
-      "tap menu_toggle\nidle\ntap 新闻\nidle\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle\nback\n"};
+  Stop sliding{"back-during-the-slide",
+               "tap menu_toggle\nidle 60\ntap 新闻\nidle 60\ntap 市政府召开常务会议 研究部署今冬明春保供稳价工作\nidle "
+               "60\nback\n"};
   sliding.settle = false;
   backs.stops.push_back(sliding);
   groups.push_back(backs);

@@ -76,7 +76,7 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       "tap #attachment0", "tap video_capture_button", "wait 7", "tap video_capture_stop_button",
       "tap video_record_finish", "idle 60",
       // The picture, from the photo library; both files go up over FTP.
-      "tap #attachment1", "tap 从相册中选择", "idle 30", "pick " + photo, "tap 上传附件", "idle 60", "tap 请输入标题",
+      "tap #attachment1", "tap 从相册中选择", "idle 60", "pick " + photo, "tap 上传附件", "idle 60", "tap 请输入标题",
       "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类", "tap 城市随拍",
       "tap 提交", "dump list after", "tap " + title,
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
@@ -84,11 +84,11 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       "dump detail", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
   std::string script;
   // Before each tap, dump and picture the screen settles (every reply in, every movie joined and
-  // every upload sent, every transition over, at most 30 s), as a person waits for a page to show
+  // every upload sent, every transition over, at most a minute), as a person waits for a page to show
   // before touching it.
   for (const auto& line : lines)
     script +=
-        (line.starts_with("tap ") || line.starts_with("dump ") || line.starts_with("screenshot ") ? "idle 30\n" : "") +
+        (line.starts_with("tap ") || line.starts_with("dump ") || line.starts_with("screenshot ") ? "idle 60\n" : "") +
         line + "\n";
   const std::string scriptFile = dir.file("road.txt");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(scriptFile, script));

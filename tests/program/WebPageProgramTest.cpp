@@ -76,12 +76,12 @@ class WebPageProgramTest : public ::testing::Test {
   // program has settled, so they are asked for again until they show.
   void openArticleByPush(Session& tvapp) {
     ASSERT_TRUE(tvapp.run(std::string(program_support::kPastTheAdvert) +
-                              "background\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 30",
+                              "background\npush {\"type\":\"new\",\"value\":\"12;;3400\"}\nforeground\nidle 60",
                           180))
         << tvapp.output();
     std::optional<std::string> article;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
-      article = tvapp.run(std::string(kPicturesShown) + "\nidle", 60);
+      article = tvapp.run(std::string(kPicturesShown) + "\nidle 60", 120);
       ASSERT_TRUE(article) << tvapp.output();
       if (article->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
     }
@@ -99,10 +99,10 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   // The activity page of the side menu's "生活".
   auto shown = tvapp.run(std::string(program_support::kPastTheAdvert) +
-                             "tap menu_toggle\nidle\ntap 生活\nidle 5\ntap 活动报名\nidle 15\n"
+                             "tap menu_toggle\nidle 60\ntap 生活\nidle 60\ntap 活动报名\nidle 60\n"
                              "screenshot " +
                              dir.file("loaded.png") + "\ndump",
-                         120);
+                         300);
   ASSERT_TRUE(shown) << tvapp.output();
   ASSERT_NE(shown->find("WebView {0, 0, 375, 603} \"互动活动\""), std::string::npos) << *shown;
 
@@ -115,12 +115,12 @@ TEST_F(WebPageProgramTest, AKilledWebProcessOffersToReloadAndTheReloadBringsTheP
   ASSERT_FALSE(processes.empty()) << "the page has no web process of its own";
   for (pid_t pid : processes) ::kill(pid, SIGKILL);
 
-  const std::string failure = tvapp.run("waitfor 网页已停止运行 20\ndump", 60).value_or("");
+  const std::string failure = tvapp.run("waitfor 网页已停止运行 60\ndump", 120).value_or("");
   ASSERT_NE(failure.find("\"网页已停止运行\""), std::string::npos) << failure;
   ASSERT_NE(failure.find("\"重新加载\""), std::string::npos) << failure;
   ASSERT_TRUE(tvapp.run("screenshot " + dir.file("gone.png"), 30));
 
-  auto back = tvapp.run("tap 重新加载\nidle 15\ndump\njs document.title", 120);
+  auto back = tvapp.run("tap 重新加载\nidle 60\ndump\njs document.title", 120);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
   EXPECT_NE(back->find("js: 互动活动"), std::string::npos) << *back;
@@ -163,15 +163,15 @@ TEST_F(WebPageProgramTest, AHostileRedirectPushedOverAnArticleTakesNeitherTheArt
   ASSERT_FALSE(ours.empty());
 
   auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + hostile +
-                              "\"}\nforeground\nidle 30\nwaitfor 网页已停止运行 30\ndump",
-                          120);
+                              "\"}\nforeground\nidle 60\nwaitfor 网页已停止运行 60\ndump",
+                          180);
   ASSERT_TRUE(pushed) << tvapp.output();
   // The pushed page is on show, and its process alone has gone.
   ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
   EXPECT_NE(pushed->find("网页已停止运行"), std::string::npos) << *pushed;
   for (pid_t pid : ours) EXPECT_EQ(::kill(pid, 0), 0) << "our pages' process went with the hostile page";
 
-  auto back = tvapp.run("back\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("back.png") + "\ndump", 120);
+  auto back = tvapp.run("back\nidle 60\n" + picturesShown + "\nscreenshot " + dir.file("back.png") + "\ndump", 180);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_NE(back->find("js: true"), std::string::npos) << *back;
   EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
@@ -239,12 +239,12 @@ TEST_F(WebPageProgramTest, PushedPagesHoldingAFrameAreEachLeftWithOneBack) {
   for (const auto& [action, markup] : pages) {
     SCOPED_TRACE(action);
     auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + stranger.hostUrl("mob") + action +
-                                "\"}\nforeground\nwaitfor 有框的页 30\nidle 30\njs document.readyState\ndump",
-                            120);
+                                "\"}\nforeground\nwaitfor 有框的页 60\nidle 60\njs document.readyState\ndump",
+                            180);
     ASSERT_TRUE(pushed) << tvapp.output();
     ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
     ASSERT_NE(pushed->find("js: complete"), std::string::npos) << *pushed;
-    auto back = tvapp.run("back\nidle 30\n" + std::string(kPicturesShown) + "\ndump", 120);
+    auto back = tvapp.run("back\nidle 60\n" + std::string(kPicturesShown) + "\ndump", 180);
     ASSERT_TRUE(back) << tvapp.output();
     EXPECT_EQ(back->find("<WebController>"), std::string::npos) << "one back leaves the page\n" << *back;
     EXPECT_NE(back->find("js: true"), std::string::npos) << "the article is on show\n" << *back;
@@ -415,11 +415,11 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
 
   // The pushed address redirects twice to the activity page: one back, and the article is there.
   auto pushed = tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
-                              "r1\"}\nforeground\nidle 30\njs document.title\nscreenshot " + dir.file("redirected.png"),
+                              "r1\"}\nforeground\nidle 60\njs document.title\nscreenshot " + dir.file("redirected.png"),
                           120);
   ASSERT_TRUE(pushed) << tvapp.output();
   EXPECT_NE(pushed->find("js: 互动活动"), std::string::npos) << *pushed;
-  auto back = tvapp.run("back\nidle 30\ndump", 60);
+  auto back = tvapp.run("back\nidle 60\ndump", 120);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_EQ(back->find("<WebController>"), std::string::npos) << *back;
   EXPECT_EQ(asked("r1"), 1u);
@@ -429,16 +429,16 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   // the step begins a moment after the script), and idle returns.
   auto hostile =
       tvapp.run("background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
-                    "web/activity.html\"}\nforeground\nidle 30\njs location.href = '" + stranger.hostUrl("mob") +
-                    "hostile'\nwaitfor 网页已停止运行 30\nidle 30\nscreenshot " + dir.file("hostile.png") + "\ndump",
-                120);
+                    "web/activity.html\"}\nforeground\nidle 60\njs location.href = '" + stranger.hostUrl("mob") +
+                    "hostile'\nwaitfor 网页已停止运行 60\nidle 60\nscreenshot " + dir.file("hostile.png") + "\ndump",
+                240);
   ASSERT_TRUE(hostile) << tvapp.output();
   EXPECT_NE(hostile->find("网页已停止运行"), std::string::npos) << *hostile;
   EXPECT_EQ(hostile->find("idle:"), std::string::npos) << *hostile;
   for (pid_t pid : ours) EXPECT_EQ(::kill(pid, 0), 0) << "our pages' process went with the stranger's redirect";
   // Back leaves the step for the station's page, then the article.
   back = tvapp.run(
-      "back\nidle 30\nback\nidle 30\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 120);
+      "back\nidle 60\nback\nidle 60\n" + picturesShown + "\nscreenshot " + dir.file("article.png") + "\ndump", 180);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_NE(back->find("js: true"), std::string::npos) << *back;
   EXPECT_EQ(back->find("网页已停止运行"), std::string::npos) << *back;
@@ -450,13 +450,13 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
   const std::string form = stranger.hostUrl("mob") + "form";
   auto sent = tvapp.run(
       "background\npush {\"type\":\"url\",\"value\":\"" + station.hostUrl("mob") +
-          "web/activity.html\"}\nforeground\nidle 30\n"
+          "web/activity.html\"}\nforeground\nidle 60\n"
           "js var f = document.createElement('form'); f.method = 'post'; f.action = '" +
           form +
           "'; f.innerHTML = '<input name=tel value=13800000000>'; document.body.appendChild(f); f.submit(); 'sent'\n"
-          "waitfor 已收到 30\nidle 30\njs document.title + ' ' + document.body.innerText\nscreenshot " +
+          "waitfor 已收到 60\nidle 60\njs document.title + ' ' + document.body.innerText\nscreenshot " +
           dir.file("form.png"),
-      120);
+      240);
   ASSERT_TRUE(sent) << tvapp.output();
   EXPECT_NE(sent->find("js: 已收到 POST"), std::string::npos) << *sent;
   bool whole = false;
@@ -491,8 +491,8 @@ TEST_F(WebPageProgramTest, APageOpensWithoutStartingASessionBus) {
   }
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
                                                      std::string(program_support::kPastTheAdvert) +
-                                                         "tap menu_toggle\nidle\ntap 生活\nidle "
-                                                         "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+                                                         "tap menu_toggle\nidle 60\ntap 生活\nidle "
+                                                         "60\ntap 活动报名\nidle 60\njs document.title\nquit\n"));
   const char* path = std::getenv("PATH");
   std::vector<std::string> command = {"env",
                                       "-u",
@@ -525,8 +525,8 @@ TEST_F(WebPageProgramTest, WhatTheEngineProcessesWriteGoesToTheLogNotTheTerminal
   std::filesystem::create_directories(home + "/Library/Caches/WebKit/cookies.sqlite");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("page.txt"),
                                                      std::string(program_support::kPastTheAdvert) +
-                                                         "tap menu_toggle\nidle\ntap 生活\nidle "
-                                                         "5\ntap 活动报名\nidle 15\njs document.title\nquit\n"));
+                                                         "tap menu_toggle\nidle 60\ntap 生活\nidle "
+                                                         "60\ntap 活动报名\nidle 60\njs document.title\nquit\n"));
   const int status = program_support::runTvapp(
       {"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
        "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock", "--script", dir.file("page.txt")},

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/store/ObjectStore.h"
+#include "platform/store/UnsavedChanges.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 using store::EntityDescription;
@@ -591,6 +594,215 @@ TEST(StoreFault, ADamagedKeptChangesFileIsMovedAsideAndTold) {
     ObjectStore::cleanUpDefaultStore();
     ASSERT_TRUE(ObjectStore::setupDefaultStore(name));
     EXPECT_FALSE(ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);
+  }
+  ObjectStore::cleanUpDefaultStore();
+}
+
+}  // namespace store_test
+
+namespace store_test {
+
+// A kept row taken back under a new id (the file holds another row under its own, written by a run
+// that did not see it) is followed by the kept rows that point at it: a kept message stays in its
+// own conversation, never the one that took its id. Whichever entity is used first; and where the
+// messages wait unused while the conversation moves and everything is kept again.
+TEST(StoreFault, KeptRowsThatPointAtAMovedRowMoveWithIt) {
+  using store::EntityDescription;
+  using store::FieldType;
+  using store::ObjectStore;
+  const EntityDescription conversation{"DSConversation", {{"sender_id", FieldType::Integer64}}};
+  const EntityDescription message{"DSChatMessage",
+                                  {{"msg_content", FieldType::Text},
+                                   {"conversation", FieldType::Integer64, store::kIndexed, "", "DSConversation"}}};
+  testing_support::TempDir dir;
+  const std::string path = dir.file("chat.sqlite");
+  foundation::log::ScopedCapture quiet;
+  ObjectStore store;
+  auto chat = [&](int64_t sender, const std::string& text) {
+    auto c = store.create(conversation);
+    c->setInteger("sender_id", sender);
+    auto m = store.create(message);
+    m->setText("msg_content", text);
+    m->setInteger("conversation", c->objectId());
+  };
+  // Signed out (sender 0) on a full disk: kept at the end.
+  ASSERT_TRUE(store.open(path, {conversation, message}));
+  store.setSaveFaultForTesting("database or disk is full");
+  chat(0, "满盘退出的消息Q1");
+  ASSERT_TRUE(store.keepUnsavedChanges());
+  std::string kept;
+  ASSERT_TRUE(foundation::paths::readFile(store.keptChangesPath(), kept));
+  store.close();
+  store.setSaveFaultForTesting(std::nullopt);
+  std::filesystem::remove(store.keptChangesPath());
+  // Another account's chat, written by a run that did not see them: the same ids.
+  ASSERT_TRUE(store.open(path, {conversation, message}));
+  chat(1002, "王小二的消息");
+  ASSERT_TRUE(store.saveAndWait());
+  store.close();
+  std::string written;
+  ASSERT_TRUE(foundation::paths::readFile(path, written));
+
+  // Each message's text, by the sender of the conversation it names.
+  auto chats = [&] {
+    std::map<int64_t, std::vector<std::string>> out;
+    for (const auto& m : store.findAll(message).valueOr({})) {
+      auto c = store.findByObjectId(conversation, m->integer("conversation").value_or(-1)).valueOr(nullptr);
+      out[c ? c->integer("sender_id").value_or(-1) : -1].push_back(m->text("msg_content").value_or(""));
+    }
+    return out;
+  };
+  const std::map<int64_t, std::vector<std::string>> expected{{0, {"满盘退出的消息Q1"}}, {1002, {"王小二的消息"}}};
+  struct Case {
+    const char* what;
+    std::vector<EntityDescription> order;
+    bool keptAgainWithMessagesUnused;
+  };
+  const Case cases[] = {{"the conversations used first", {conversation, message}, false},
+                        {"the messages used first", {message, conversation}, false},
+                        {"kept again before the messages were used", {conversation}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* suffix : {"-wal", "-shm", "-closed"}) std::filesystem::remove(path + suffix);
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, written));
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(store.keptChangesPath(), kept));
+    ASSERT_TRUE(store.open(path, c.order));
+    if (c.keptAgainWithMessagesUnused) {
+      store.setSaveFaultForTesting("database or disk is full");
+      EXPECT_FALSE(store.saveAndWait());
+      ASSERT_TRUE(store.keepUnsavedChanges());
+      store.close();
+      store.setSaveFaultForTesting(std::nullopt);
+      ASSERT_TRUE(store.open(path, {conversation, message}));
+    }
+    EXPECT_EQ(chats(), expected);
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+    ASSERT_TRUE(store.open(path, {conversation, message}));
+    EXPECT_EQ(chats(), expected);
+    EXPECT_FALSE(std::filesystem::exists(store.keptChangesPath()));
+    store.close();
+  }
+}
+
+// A kept removal (one row, or every row) removes the row it was made for as it was then, and never
+// a row written since under the same id by a run that did not see it; removals kept without a
+// record of their rows (as earlier versions kept them) are not made.
+TEST(StoreFault, KeptRemovalsRemoveOnlyTheRowsTheyWereMadeFor) {
+  using store::ObjectStore;
+  const store::EntityDescription item{"MenuRssStore", {{"name", store::FieldType::Text}}};
+  testing_support::TempDir dir;
+  const std::string path = dir.file("menu.sqlite");
+  foundation::log::ScopedCapture quiet;
+  ObjectStore store;
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : store.findAll(item).valueOr({})) out.push_back(row->text("name").value_or(""));
+    return out;
+  };
+  // A file holding two rows under ids 1 and 2.
+  auto fileWith = [&](const char* first, const char* second) {
+    for (const char* suffix : {"", "-wal", "-shm", "-closed", "-unsaved"}) std::filesystem::remove(path + suffix);
+    EXPECT_TRUE(store.open(path, {item}));
+    store.create(item)->setText("name", first);
+    store.create(item)->setText("name", second);
+    EXPECT_TRUE(store.saveAndWait());
+    store.close();
+    std::string bytes;
+    EXPECT_TRUE(foundation::paths::readFile(path, bytes));
+    return bytes;
+  };
+  const std::string older = fileWith("旧一", "旧二");
+  const std::string newer = fileWith("新一", "新二");
+  struct Case {
+    const char* what;
+    std::function<void()> removal;  // made on a full disk in the older file, kept at the end
+    std::vector<std::string> leftOfOlder;
+  };
+  const Case cases[] = {
+      {"one row", [&] { store.remove(store.findAll(item).valueOr({})[0]); }, {"旧二"}},
+      {"every row", [&] { ASSERT_TRUE(store.removeAll(item)); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, older));
+    ASSERT_TRUE(store.open(path, {item}));
+    store.setSaveFaultForTesting("database or disk is full");
+    c.removal();
+    ASSERT_TRUE(store.keepUnsavedChanges());
+    std::string kept;
+    ASSERT_TRUE(foundation::paths::readFile(store.keptChangesPath(), kept));
+    store.close();
+    store.setSaveFaultForTesting(std::nullopt);
+    for (const auto& [file, left] : {std::pair{older, c.leftOfOlder}, {newer, {"新一", "新二"}}}) {
+      for (const char* suffix : {"-wal", "-shm", "-closed"}) std::filesystem::remove(path + suffix);
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(path, file));
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(store.keptChangesPath(), kept));
+      ASSERT_TRUE(store.open(path, {item}));
+      EXPECT_EQ(names(), left);
+      ASSERT_TRUE(store.saveAndWait());
+      store.close();
+      ASSERT_TRUE(store.open(path, {item}));
+      EXPECT_EQ(names(), left);
+      store.close();
+    }
+  }
+  // As earlier versions kept them: ids alone.
+  for (const char* kept : {R"({"MenuRssStore":{"removed":[1],"removedBelow":0,"rows":[]}})",
+                           R"({"MenuRssStore":{"removed":[],"removedBelow":3,"rows":[]}})"}) {
+    SCOPED_TRACE(kept);
+    for (const char* suffix : {"-wal", "-shm", "-closed"}) std::filesystem::remove(path + suffix);
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path, newer));
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(store.keptChangesPath(), kept));
+    ASSERT_TRUE(store.open(path, {item}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"新一", "新二"}));
+    store.close();
+  }
+}
+
+}  // namespace store_test
+
+namespace store_test {
+
+// An end between the write of kept changes into the room and its rename leaves them whole in the
+// room: the next start takes them back from there, and sets the room aside again once they are
+// saved. A room whose write was cut short is only room.
+TEST(StoreFault, KeptChangesLeftWholeInTheRoomAreTakenBack) {
+  using store::ObjectStore;
+  const std::string name = "room-kept.sqlite";
+  const std::string path = foundation::paths::join(foundation::paths::applicationSupport(), name);
+  foundation::log::ScopedCapture quiet;
+  auto& store = ObjectStore::defaultStore();
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "written whole" : "cut short");
+    ObjectStore::cleanUpDefaultStore();
+    for (const char* suffix : {"", "-wal", "-shm", "-closed", "-unsaved", "-room"})
+      std::filesystem::remove(path + suffix);
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage}));
+    ASSERT_TRUE(std::filesystem::exists(path + "-room"));
+    store.setSaveFaultForTesting("database or disk is full");
+    store.create(kMessage)->setText("msg_content", "杀在改名前的消息");
+    EXPECT_FALSE(store.saveAndWait());
+    ASSERT_TRUE(store.keepUnsavedChanges());
+    store.setSaveFaultForTesting(std::nullopt);
+    ObjectStore::cleanUpDefaultStore();
+    // The room, written and not renamed.
+    std::filesystem::rename(path + "-unsaved", path + "-room");
+    if (!whole) {
+      std::fstream room(path + "-room", std::ios::in | std::ios::out | std::ios::binary);
+      room.seekp(40);
+      room.write("\0\0\0\0", 4);
+    }
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage}));
+    EXPECT_FALSE(store.damagedAtStart().keptChangesDamaged);
+    EXPECT_EQ(contents(store), whole ? std::vector<std::string>{"杀在改名前的消息"} : std::vector<std::string>{});
+    ASSERT_TRUE(store.saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(path + "-unsaved"));
+    EXPECT_EQ(std::filesystem::file_size(path + "-room"), store::UnsavedChanges::kRoomBytes);
+    ObjectStore::cleanUpDefaultStore();
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage}));
+    EXPECT_EQ(contents(store), whole ? std::vector<std::string>{"杀在改名前的消息"} : std::vector<std::string>{});
+    EXPECT_FALSE(store.hasChanges());
   }
   ObjectStore::cleanUpDefaultStore();
 }

@@ -673,9 +673,9 @@ TEST_F(SubmissionWorld, ThePickerClosedAsSoonAsItIsUpLeavesTheEditorOnScreen) {
     size_t files;
   };
   for (const auto& c : std::initializer_list<Case>{
-           {"back at once", {"tap #attachment1", "idle", "tap 从相册中选择", "back", "idle"}, 2u},
+           {"back at once", {"tap #attachment1", "idle 60", "tap 从相册中选择", "back", "idle 60"}, 2u},
            {"idle, then a pick",
-            {"tap #attachment1", "idle", "tap 从相册中选择", "idle", "pick " + photo, "idle"},
+            {"tap #attachment1", "idle 60", "tap 从相册中选择", "idle 60", "pick " + photo, "idle 60"},
             3u}}) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;

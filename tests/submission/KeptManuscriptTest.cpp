@@ -443,6 +443,64 @@ TEST_F(KeptManuscriptTest, ATitleTypedOnADiskThatStaysFullIsOfferedOnceAfterAQui
     }
 }
 
+// A manuscript let go on a disk that stays full: the removal is kept at the quit. A run that did not
+// find it (the kept file away) went on with the manuscript and changed it. Taken back later, the
+// kept removal does not remove the manuscript as it is now: it is offered again, as changed.
+TEST_F(KeptManuscriptTest, AKeptRemovalLeavesAManuscriptChangedSince) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  signIn();
+  store::ObjectStore::defaultStore().close();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  const std::string name = "manuscripts.sqlite";
+  auto startAgain = [&] {
+    nav.reset();
+    editor.reset();
+    sb.loop.drain();
+    points_test::PointsWorld::restartApplication();
+    ASSERT_TRUE(store::ObjectStore::setupDefaultStore(name));
+  };
+  const std::string offer = "你有一份未完成的投稿“旧稿的标题”，是否继续编辑？";
+  startAgain();
+  openEditor();
+  typeManuscript("旧稿的标题", "旧稿的正文。");
+  editor->backBtnPre(nullptr);
+  sb.advance(0.5);
+
+  startAgain();
+  testing_support::leaveFree(0);
+  openEditor();
+  answerOffer(offer, ShotEditController::kDiscardTitle);
+  testing_support::closeAlerts();
+  auto delegate = std::make_shared<AppDelegate>();
+  ui::Application::sharedApplication().setDelegate(delegate);
+  ui::Application::sharedApplication().terminate();
+  sb.loop.drain();
+  EXPECT_EQ(delegate->quitNotice(), AppDelegate::kKeptAtQuitText);
+  testing_support::closeAlerts();
+  ui::Application::sharedApplication().setDelegate(nullptr);
+  testing_support::giveBackRoom();
+  const std::string kept = store::ObjectStore::defaultStore().keptChangesPath();
+  std::filesystem::rename(kept, kept + ".away");
+
+  startAgain();
+  openEditor();
+  answerOffer(offer, ShotEditController::kContinueTitle);
+  typeManuscript("", "后来补的一句。");
+  editor->backBtnPre(nullptr);
+  sb.advance(0.5);
+  std::filesystem::rename(kept + ".away", kept);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "started again after the save" : "the start that takes the removal back");
+    startAgain();
+    openEditor();
+    answerOffer(offer, ShotEditController::kContinueTitle);
+    EXPECT_EQ(editor->contentTextView->text(), "旧稿的正文。后来补的一句。");
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(kept));
+  }
+}
+
 // The chosen category goes with the manuscript, and uploads the person had started are going on
 // after 继续, even when the process ended before their first byte went.
 TEST_F(KeptManuscriptTest, GoingOnKeepsTheCategoryAndResumesAnUploadThatHadBegun) {

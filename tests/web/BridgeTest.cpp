@@ -148,7 +148,8 @@ TEST_F(BridgeTest, DeviceUploadAddressOpensThePictureSheetAndTappedLinksBecomeTh
 }
 
 TEST_F(BridgeTest, EachConfirmPanelKeepsItsOwnAnswer) {
-  installJavaScriptAlert();
+  foundation::HookRegistrations panels;
+  installJavaScriptAlert(panels);
   auto page = std::make_shared<ui::WebView>();
   ui::WebView& view = *page;
   bool inner = false;

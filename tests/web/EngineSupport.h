@@ -50,8 +50,18 @@ class EngineWorld : public WebWorld {
     return waitFor([&] { return js(view, "!!(" + condition + ")") == "true"; }, seconds);
   }
 
-  // Where the page draws the element the selector finds, in the window's coordinates (its middle).
+  // Runs a script that changes what the page shows, and waits until the engine has drawn the page
+  // after it: a touch before that is lost, in the program too.
+  bool changeDrawn(ui::WebView& view, const std::string& script) {
+    const ui::ImageRef before = view.engineFrame();
+    const auto answer = js(view, script);
+    return answer && answer->rfind("error: ", 0) != 0 && waitFor([&] { return view.engineFrame() != before; }, 60);
+  }
+
+  // Where the page draws the element the selector finds, in the window's coordinates (its middle),
+  // once the page has been drawn (a touch before is lost).
   std::optional<ui::Point> drawnAt(ui::WebView& view, const std::string& selector) {
+    if (!waitFor([&] { return view.isPageDrawn(); }, 60)) return std::nullopt;
     auto rect = js(view, "(function(){var r=document.querySelector(" + quoted(selector) +
                              ").getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',')})()");
     double x = 0, y = 0;

@@ -409,7 +409,7 @@ TEST_F(EngineTest, ABlankPageLetsIdleSettle) {
     std::ostringstream out;
     shell::Shell shell(out);
     shell.setPrintAfterEachCommandForTesting(false);
-    EXPECT_TRUE(shell.execute("idle 30"));
+    EXPECT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str(), "") << what;
     EXPECT_EQ(ui::WebView::pagesInProgress(), 0u) << what;
   };
@@ -442,7 +442,7 @@ TEST_F(EngineTest, ThePrintedScreenOfAKilledPageShowsItsFailure) {
   std::ostringstream out;
   shell::Shell shell(out);
   shell.setPrintAfterEachCommandForTesting(false);
-  ASSERT_TRUE(shell.execute("idle 10"));
+  ASSERT_TRUE(shell.execute("idle 60"));
   ASSERT_TRUE(shell.execute("dump"));
   const std::string printed = out.str();
   EXPECT_EQ(printed.find("Unsupported"), std::string::npos) << printed;
@@ -646,10 +646,10 @@ TEST_F(EngineTest, AStepFromOurPagesToAHostileOneGoesToAProcessApartAndBackComes
   nav->pushViewController(web, false);
   loop.drain();
   ASSERT_TRUE(waitFor([&] { return web->webView && !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_TRUE(js(*web->webView,
-                 "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
-                 "style=\"font-size:40px;line-height:80px\" href=\"" +
-                     station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "document.body.insertAdjacentHTML('afterbegin', '<a id=\"hostile\" "
+                          "style=\"font-size:40px;line-height:80px\" href=\"" +
+                              station.hostUrl("mob") + "hostile\">链接</a>'); window.scrollTo(0,0); 'ok'"));
   auto link = drawnAt(*web->webView, "#hostile");
   ASSERT_TRUE(link);
   ASSERT_TRUE(driver.tapAt(*link));

@@ -23,14 +23,13 @@ namespace {
 class PageLinkTest : public EngineStartedWorld {
  protected:
   // Puts what `adds` adds (add(tag, id, handler): an element 60 points high, its id its text) at the
-  // top of the page on show, in sight.
+  // top of the page on show, in sight, and waits until the engine has drawn it.
   void addElements(ui::WebView& view, const std::string& adds) {
-    ASSERT_EQ(js(view,
-                 "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
-                 "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
-                 "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}" +
-                     adds + "window.scrollTo(0,0);return 'ok'})()"),
-              "ok");
+    ASSERT_TRUE(changeDrawn(view,
+                            "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
+                            "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+                            "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}" +
+                                adds + "window.scrollTo(0,0);return 'ok'})()"));
   }
   // A tap where the engine drew the element.
   void tapElement(ui::WebView& view, const std::string& id) {
@@ -46,13 +45,13 @@ TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsA
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
   const std::string shown = web->webView->request().url;
   // The page's links, large at its top (as a page's hotline and partner links would be).
-  ASSERT_TRUE(js(*web->webView,
-                 "document.body.insertAdjacentHTML('afterbegin',"
-                 "'<div style=\"font-size:28px;line-height:60px\">"
-                 "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
-                 "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
-                 "<a id=\"script\" href=\"javascript:alert(&quot;script ran&quot;)\">脚本</a><br>"
-                 "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "document.body.insertAdjacentHTML('afterbegin',"
+                          "'<div style=\"font-size:28px;line-height:60px\">"
+                          "<a id=\"file\" href=\"file:///etc/passwd\">本地文件</a><br>"
+                          "<a id=\"data\" href=\"data:text/html,<h1>data</h1>\">数据</a><br>"
+                          "<a id=\"script\" href=\"javascript:alert(&quot;script ran&quot;)\">脚本</a><br>"
+                          "<a id=\"tel\" href=\"tel:96110\">热线电话</a></div>'); window.scrollTo(0,0); 'ok'"));
   // The hotline first: it dials, and the page stays.
   for (const char* id : {"tel", "file", "data", "script"}) {
     SCOPED_TRACE(id);

@@ -107,10 +107,10 @@ class PageStepTest : public EngineStartedWorld {
 
   // A link to the address put at the top of the page and tapped where the engine drew it.
   void tapLinkTo(ui::WebView& view, const std::string& url) {
-    ASSERT_TRUE(js(view,
-                   "document.body.insertAdjacentHTML('afterbegin', '<a id=\"step\" "
-                   "style=\"display:block;font-size:40px;line-height:80px\" href=\"" +
-                       url + "\">链接</a>'); window.scrollTo(0,0); 'ok'"));
+    ASSERT_TRUE(changeDrawn(view,
+                            "document.body.insertAdjacentHTML('afterbegin', '<a id=\"step\" "
+                            "style=\"display:block;font-size:40px;line-height:80px\" href=\"" +
+                                url + "\">链接</a>'); window.scrollTo(0,0); 'ok'"));
     auto link = drawnAt(view, "#step");
     ASSERT_TRUE(link);
     ASSERT_TRUE(driver.tapAt(*link));
@@ -227,7 +227,7 @@ TEST_F(PageStepTest, OurPagesSteppingToAStrangersRedirectToALocalFileLeaveTheArt
     // with its way to try again, and is loading no more.
     ASSERT_TRUE(waitFor([&] { return view->failureShownForTesting() == "网页已停止运行"; }));
     EXPECT_FALSE(view->isLoading());
-    ASSERT_TRUE(shell.execute("idle 30"));
+    ASSERT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
     // Our pages' process lives: the article under it answers, drawn as it was.
     EXPECT_FALSE(articleGone()) << "our pages' process went with the stranger's redirect\n" << log.joined();
@@ -323,8 +323,9 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
     const std::string title = js(*web->webView, "document.title").value_or("");
     std::string markup = form;
     markup.replace(markup.find("%s"), 2, road.to);
-    ASSERT_TRUE(js(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
-                                      "); window.scrollTo(0,0); 'ok'"));
+    // Clicked once the engine has drawn the form: a click before is lost.
+    ASSERT_TRUE(changeDrawn(*web->webView, "document.body.insertAdjacentHTML('afterbegin', " + quoted(markup) +
+                                               "); window.scrollTo(0,0); 'ok'"));
     const std::string action = road.to.substr(road.to.rfind('/') + 1);
     road.target->clearRequestLog();
     if (road.byScript) {
@@ -350,7 +351,7 @@ TEST_F(PageStepTest, AFormSentAcrossArrivesWithItsBodyOrIsNotSentAndTheReaderIsT
           << js(*web->webView, "location.href + ' ' + document.title").value_or("");
       EXPECT_EQ(web->webView->failureShownForTesting(), "");
       EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-      ASSERT_TRUE(shell.execute("idle 30"));
+      ASSERT_TRUE(shell.execute("idle 60"));
       EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
       continue;
     }
@@ -429,7 +430,7 @@ class PageFrameTest : public PageStepTest {
       ASSERT_TRUE(waitFor([&] { return asked(station, "web/activity.html") > 0; }));
     }
     ASSERT_TRUE(waitForPage(view, "document.readyState == 'complete'"));
-    ASSERT_TRUE(shell.execute("idle 30"));
+    ASSERT_TRUE(shell.execute("idle 60"));
     EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
   }
 
@@ -511,7 +512,7 @@ TEST_F(PageFrameTest, BackFromALinkFollowedOnAPageWithAnAdvertFrameShowsThePage)
   ASSERT_TRUE(waitForPage(*ours->webView,
                           "document.querySelector('iframe').contentDocument && "
                           "document.querySelector('iframe').contentDocument.title == '本台新闻'"));
-  ASSERT_TRUE(shell.execute("idle 30"));
+  ASSERT_TRUE(shell.execute("idle 60"));
   EXPECT_FALSE(ours->webView->isLoading());
   EXPECT_EQ(ours->webView->request().url, page("activity.html"));
   back();

@@ -72,9 +72,9 @@ TEST_F(WindowProgramTest, TheArticlesToneIsHeardPausedAndMovedOnAsThePlayerIsUse
   // The first article of the news carries the tone (opened from the shell, which standard input
   // still reaches); the page is looked at once it has settled.
   // The news list comes from the station after the advert may have gone: its row is waited for.
-  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作");
+  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作 60");
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
-  app.send("idle");
+  app.send("idle 60");
   nodes = treeWhen([](const auto& n) { return shows(n, "AudioPlayerView") && shows(n, "image=audio_play"); });
   const auto play = findView(nodes, "image=audio_play", "AudioPlayerView");
   const auto slider = findView(nodes, "Slider", "AudioPlayerView");

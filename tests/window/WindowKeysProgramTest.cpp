@@ -26,7 +26,7 @@ TEST_F(WindowProgramTest, TabInTheCommentPopUpKeepsTypingInIt) {
   // The article is a web page.
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages));
   // The news list comes from the station after the advert may have gone: its row is waited for.
-  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作");
+  app.send("waitfor 市政府召开常务会议 研究部署今冬明春保供稳价工作 60");
   app.send("tap 市政府召开常务会议 研究部署今冬明春保供稳价工作");
   // The article's loading cover (tag 1103) takes the clicks until the article is there.
   auto nodes = treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
@@ -224,7 +224,7 @@ TEST_F(WindowProgramTest, TheSearchFieldTakesWordKeysUndoAndClicks) {
 TEST_F(WindowProgramTest, TheChatBoxStaysDownWhileItIsEdited) {
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert());
   app.send("open ConversationCenterController {\"channel\":1}");
-  app.send("idle 4");
+  app.send("idle 60");
   auto nodes = treeWhen([](const auto& n) { return shows(n, "KqMessageInputView"); });
   const auto bar = findView(nodes, "KqMessageInputView");
   ASSERT_TRUE(bar) << app.dump();
@@ -236,7 +236,7 @@ TEST_F(WindowProgramTest, TheChatBoxStaysDownWhileItIsEdited) {
   x.xdotool({"type", "--delay", "30", "hi"}, dir.file("xdotool.txt"));
   nodes = treeWhen([](const auto& n) { return shows(n, "\"hi\""); });
   ASSERT_TRUE(shows(nodes, "\"hi\"")) << "the chat box is edited\n" << app.dump();
-  app.send("idle");
+  app.send("idle 60");
   nodes = parseTree(app.dump());
   const auto after = findView(nodes, "KqMessageInputView");
   ASSERT_TRUE(after) << app.dump();

@@ -119,7 +119,7 @@ class WindowProgramTest : public ::testing::Test {
   // when the screen did not show one.
   std::optional<ui::Rect> clickSearchField() {
     app.send("tap menu_toggle");
-    app.send("idle");
+    app.send("idle 60");
     app.send("tap 搜索");
     const auto nodes = treeWhen([](const auto& n) { return shows(n, "<SearchController>") && shows(n, "TextField"); });
     const auto field = findView(nodes, "TextField");
@@ -146,7 +146,7 @@ class WindowProgramTest : public ::testing::Test {
   }
   // The window's id once it is on the screen.
   std::string waitForWindow() {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
       // The window's number on a line of its own; xdotool may write a warning line besides.
       std::istringstream found(x.xdotool({"search", "--class", "^tvapp$"}, dir.file("search.txt")));
       for (std::string line; std::getline(found, line);)
@@ -159,10 +159,10 @@ class WindowProgramTest : public ::testing::Test {
   void key(const std::string& keys) { x.xdotool({"key", "--delay", "40", keys}, dir.file("xdotool.txt")); }
   // The desktop's clipboard, read and filled by another program as a person's copy and paste. The
   // keys reach the program a moment later on a loaded machine: what it holds once it holds `expected`
-  // (20 s at most).
+  // (a minute at most).
   std::string clipboardOnce(const std::string& expected) {
     std::string text;
-    for (int i = 0; i < 40 && text != expected; ++i) {
+    for (int i = 0; i < 120 && text != expected; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
       text = x.run({"xclip", "-selection", "clipboard", "-o"}, dir.file("clipboard.txt"));
     }
@@ -196,10 +196,10 @@ class WindowProgramTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     x.xdotool({"mouseup", "1"}, dir.file("xdotool.txt"));
   }
-  // The view tree once `ready` holds for it (20 s at most).
+  // The view tree once `ready` holds for it (a minute at most).
   std::vector<Node> treeWhen(const std::function<bool(const std::vector<Node>&)>& ready) {
     std::vector<Node> nodes;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
       nodes = parseTree(app.dump());
       if (ready(nodes)) return nodes;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

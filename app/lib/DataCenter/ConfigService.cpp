@@ -1,6 +1,5 @@
 #include "lib/DataCenter/ConfigService.h"
 
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/DeviceResolution.h"
 #include "platform/foundation/Text.h"
 
@@ -26,8 +25,6 @@ const Edition& editionOf(const Json& info) {
   return kDefaultEdition;
 }
 }  // namespace
-
-ConfigService& ConfigService::sharedInstance() { return DataServices::current().config(); }
 
 ConfigService::ConfigService(Json plistInfo) : plistInfo_(std::move(plistInfo)) {
   if (!plistInfo_.is_object()) plistInfo_ = Json::object();

@@ -20,6 +20,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LazyService.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <memory>
 #include <utility>
@@ -121,3 +122,44 @@ void DataServices::setVersionPromptFactory(VersionPromptFactory factory) {
   if (versionPromptFactory_) return;
   if (auto* service = existingVersionCheck()) service->letPromptGo();
 }
+
+// Every service of this layer answers the member of the application object in force: its accessor
+// stands here, with the members, so a service needs nothing of the object that holds it.
+
+BBSService& BBSService::sharedInstance() { return DataServices::current().bbs(); }
+
+ConfigService& ConfigService::sharedInstance() { return DataServices::current().config(); }
+
+FunService& FunService::sharedInstance() { return DataServices::current().fun(); }
+
+LiveImageService& LiveImageService::sharedInstance() { return DataServices::current().liveImage(); }
+
+LocationService& LocationService::sharedInstance() { return DataServices::current().location(); }
+
+MenuRssStoreService& MenuRssStoreService::sharedInstance() { return DataServices::current().menuRssStore(); }
+
+MenuService& MenuService::sharedInstance() { return DataServices::current().menu(); }
+
+MobService& MobService::sharedInstance() { return DataServices::current().mob(); }
+
+NetStatusMonitor& NetStatusMonitor::sharedInstance() { return DataServices::current().netStatus(); }
+
+PushHandleService& PushHandleService::sharedInstance() { return DataServices::current().push(); }
+
+RequestContext& RequestContext::sharedInstance() { return DataServices::current().requestContext(); }
+
+ShotService& ShotService::sharedInstance() { return DataServices::current().shot(); }
+
+SingleUserService& SingleUserService::sharedInstance() { return DataServices::current().singleUser(); }
+
+TrustedHosts& TrustedHosts::sharedInstance() { return DataServices::current().trustedHosts(); }
+
+UserNotice& UserNotice::sharedInstance() { return DataServices::current().notices(); }
+
+UserService& UserService::sharedInstance() {
+  // Made on the main thread only, like everything else of the session store.
+  MAIN_THREAD_ONLY();
+  return DataServices::current().user();
+}
+
+VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }

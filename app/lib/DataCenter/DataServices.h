@@ -69,6 +69,7 @@ class DataServices : public foundation::ServiceHost {
   // on. Taken out as the application's screens close, when a check made lets go of its alert.
   using VersionPromptFactory = std::function<std::shared_ptr<VersionCheckPrompt>(std::weak_ptr<VersionCheckService>)>;
   void setVersionPromptFactory(VersionPromptFactory factory);
+  bool promptsVersions() const { return bool(versionPromptFactory_); }
 
  protected:
   DataServices();

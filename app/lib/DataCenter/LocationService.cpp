@@ -1,7 +1,5 @@
 #include "lib/DataCenter/LocationService.h"
 
-#include "lib/DataCenter/DataServices.h"
-
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ServiceHost.h"
@@ -9,8 +7,6 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
-
-LocationService& LocationService::sharedInstance() { return DataServices::current().location(); }
 
 void LocationService::startGPS() {
   if (locationManger_) locationManger_->stopUpdatingLocation();

@@ -1,7 +1,5 @@
 #include "lib/DataCenter/MenuRssStoreService.h"
 
-#include "lib/DataCenter/DataServices.h"
-
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
 
@@ -56,8 +54,6 @@ std::shared_ptr<RssCateModel> channelFromRow(const MenuRssStore& row) {
 }
 
 }  // namespace
-
-MenuRssStoreService& MenuRssStoreService::sharedInstance() { return DataServices::current().menuRssStore(); }
 
 void MenuRssStoreService::saveRss(const std::vector<std::shared_ptr<RssCateModel>>& channels) {
   auto& store = objectStore();

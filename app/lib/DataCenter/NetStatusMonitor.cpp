@@ -1,12 +1,9 @@
 #include "lib/DataCenter/NetStatusMonitor.h"
 
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/UserNotice.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
-
-NetStatusMonitor& NetStatusMonitor::sharedInstance() { return DataServices::current().netStatus(); }
 
 net::Reachability& NetStatusMonitor::getMonitoringManager() {
   auto& manager = net::Reachability::shared();

@@ -1,6 +1,5 @@
 #include "lib/DataCenter/PushHandleService.h"
 
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Logger.h"
@@ -9,8 +8,6 @@
 #include "platform/services/PushClient.h"
 
 #include <vector>
-
-PushHandleService& PushHandleService::sharedInstance() { return DataServices::current().push(); }
 
 std::set<std::string> PushHandleService::jPushTags() const {
   std::set<std::string> tags;

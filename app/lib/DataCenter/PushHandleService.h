@@ -50,6 +50,7 @@ class PushHandleService {
   // root); without one the badge is left alone.
   using BadgeSetter = std::function<void(int64_t number)>;
   void setBadgeSetter(BadgeSetter setter) { badgeSetter_ = std::move(setter); }
+  bool setsBadge() const { return bool(badgeSetter_); }
   // Reads a push payload (its type and value, each a text or nothing) and hands the jump to the
   // jump handler, which knows what each type opens and what it needs (the jump dispatcher's link
   // table): unknown types, and too few parameters where the type needs them, tell the user this
@@ -59,6 +60,7 @@ class PushHandleService {
   using JumpHandler = std::function<void(const PushJump& jump)>;
   // The screen side's dispatcher; none removes it (a jump then is only logged).
   void setJumpHandler(JumpHandler handler) { jumpHandler_ = std::move(handler); }
+  bool handsJumps() const { return bool(jumpHandler_); }
 
  private:
   friend class DataServices;

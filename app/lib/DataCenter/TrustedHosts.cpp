@@ -1,7 +1,6 @@
 #include "lib/DataCenter/TrustedHosts.h"
 
 #include "lib/DataCenter/ConfigService.h"
-#include "lib/DataCenter/DataServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/WebAddress.h"
 
@@ -82,8 +81,6 @@ bool TrustedHosts::isTrustedUrl(std::string_view address) const {
         if (place.second == port) return true;
   return false;
 }
-
-TrustedHosts& TrustedHosts::sharedInstance() { return DataServices::current().trustedHosts(); }
 
 std::optional<std::string> TrustedHosts::webHostOf(std::string_view address) {
   // Read as the engine reads it, so the host compared is the host it connects to.

@@ -1,10 +1,6 @@
 #include "lib/DataCenter/UserNotice.h"
 
-#include "lib/DataCenter/DataServices.h"
-
 #include "platform/foundation/Logger.h"
-
-UserNotice& UserNotice::sharedInstance() { return DataServices::current().notices(); }
 
 void UserNotice::message(const std::string& text) const {
   // A message deferred to the next turn of the loop is tied to its application object, and said

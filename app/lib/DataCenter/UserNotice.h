@@ -21,6 +21,7 @@ class UserNotice {
 
   // The screen side's presenter; none removes it.
   void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+  bool isPresented() const { return bool(presenter_); }
   void message(const std::string& text) const;
 
  private:

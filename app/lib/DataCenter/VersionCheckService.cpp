@@ -1,7 +1,6 @@
 #include "lib/DataCenter/VersionCheckService.h"
 
 #include "lib/DataCenter/ConfigService.h"
-#include "lib/DataCenter/DataServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Url.h"
@@ -44,8 +43,6 @@ std::vector<uint64_t> versionParts(const std::string& version) {
 void VersionCheckService::letPromptGo() {
   if (auto prompt = std::move(prompt_); prompt && prompt->isShowing()) prompt->dismiss();
 }
-
-VersionCheckService& VersionCheckService::sharedInstance() { return DataServices::current().versionCheck(); }
 
 std::shared_ptr<VersionCheckService> VersionCheckService::create(ConfigService& config, RequestContext& requests,
                                                                  const PromptFactory& makePrompt) {

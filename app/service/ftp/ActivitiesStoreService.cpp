@@ -3,7 +3,6 @@
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
 #include "lib/DataCenter/class/userService/UserService.h"
-#include "service/RunningServices.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -36,10 +35,6 @@ bool isInsideMediaFolder(const std::string& relative) {
 }
 
 }  // namespace
-
-ActivitiesStoreService& ActivitiesStoreService::sharedInstance() {
-  return RunningServices::current().activitiesStore();
-}
 
 std::optional<std::string> ActivitiesStoreService::userIdOf(UserService& users) {
   auto info = users.userInfo();

@@ -2,7 +2,6 @@
 
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/class/netService/ShotService.h"
-#include "service/RunningServices.h"
 #include "service/ftp/ActivitiesStoreService.h"
 #include "service/ftp/FtpAccount.h"
 
@@ -39,11 +38,6 @@ std::string taskLine(const char* what, const std::string& taskId, const std::str
 }
 
 }  // namespace
-
-FTPService& FTPService::sharedInstance() {
-  MAIN_THREAD_ONLY();
-  return RunningServices::current().ftp();
-}
 
 FTPService::FTPService(ActivitiesStoreService& activities, ShotService& shot) : activities_(activities), shot_(shot) {
   loadedUserId_ = activities_.currentUserId();

@@ -4,19 +4,20 @@
 #include "platform/store/ObjectStore.h"
 
 const store::EntityDescription& UploadFileStoreModel::entity() {
-  static const store::EntityDescription kEntity{"UploadFileStoreModel",
-                                                {{"taskId", store::FieldType::Text, store::kIndexed},
-                                                 {"fileName", store::FieldType::Text},
-                                                 {"filePath", store::FieldType::Text},
-                                                 {"fileType", store::FieldType::Integer32},
-                                                 {"fileSize", store::FieldType::Integer64},
-                                                 {"status", store::FieldType::Integer32},
-                                                 {"percent", store::FieldType::Float},
-                                                 {"remoteFilePath", store::FieldType::Text},
-                                                 {"time", store::FieldType::Integer64},
-                                                 {"userId", store::FieldType::Text, store::kIndexed},
-                                                 {"breakpointLocation", store::FieldType::Integer64},
-                                                 {"relationship", store::FieldType::Integer64, store::kIndexed}}};
+  static const store::EntityDescription kEntity{
+      "UploadFileStoreModel",
+      {{"taskId", store::FieldType::Text, store::kIndexed},
+       {"fileName", store::FieldType::Text},
+       {"filePath", store::FieldType::Text},
+       {"fileType", store::FieldType::Integer32},
+       {"fileSize", store::FieldType::Integer64},
+       {"status", store::FieldType::Integer32},
+       {"percent", store::FieldType::Float},
+       {"remoteFilePath", store::FieldType::Text},
+       {"time", store::FieldType::Integer64},
+       {"userId", store::FieldType::Text, store::kIndexed},
+       {"breakpointLocation", store::FieldType::Integer64},
+       {"relationship", store::FieldType::Integer64, store::kIndexed, "", "ActivitesStoreModel"}}};
   return kEntity;
 }
 

@@ -10,7 +10,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
-#include "service/RunningServices.h"
 #include "service/message/ChatRecords.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
@@ -45,8 +44,6 @@ bool saveToFile() {
 }
 
 }  // namespace chat_message_service_detail
-
-ChatMessageService& ChatMessageService::sharedInstance() { return RunningServices::current().chatMessages(); }
 
 int64_t ChatMessageService::createmsgid() { return records_.newMessageId(); }
 

@@ -3,14 +3,11 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
-#include "service/RunningServices.h"
 #include "service/message/DSChatMessage.h"
 #include "service/message/DSConversation.h"
 
 #include <algorithm>
 #include <cmath>
-
-ChatRecords& ChatRecords::sharedInstance() { return RunningServices::current().chatRecords(); }
 
 ChatRecords::ChatRecords() = default;
 

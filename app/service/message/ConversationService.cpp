@@ -1,13 +1,9 @@
 #include "service/message/ConversationService.h"
 
-#include "service/RunningServices.h"
-
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/store/ObjectStore.h"
 #include "service/message/ChatRecords.h"
 #include "service/message/DSConversation.h"
-
-ConversationService& ConversationService::sharedInstance() { return RunningServices::current().conversations(); }
 
 std::shared_ptr<DSConversation> ConversationService::queryWithSenderId(int64_t senderId, int32_t channel) {
   MAIN_THREAD_ONLY();

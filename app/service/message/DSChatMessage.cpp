@@ -29,7 +29,7 @@ const store::EntityDescription& DSChatMessage::entity() {
        {"sender_headImg", FieldType::Text},
        {"sender_id", FieldType::Integer64},
        {"sender_name", FieldType::Text},
-       {"conversation", FieldType::Integer64, store::kIndexed, "conversation_order"},
+       {"conversation", FieldType::Integer64, store::kIndexed, "conversation_order", "DSConversation"},
        {"conversation_order", FieldType::Integer64}}};
   return kEntity;
 }

@@ -5,7 +5,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "service/RunningServices.h"
 #include "service/message/ChatRecords.h"
 #include "service/message/HiLocalFilePathManager.h"
 
@@ -48,8 +47,6 @@ Stored storeMedium(HiLocalFilePathManager& paths, const HiFileWaitQueueItem& ite
 }
 
 }  // namespace hi_download_detail
-
-HiDownLoadManager& HiDownLoadManager::sharedInstance() { return RunningServices::current().downloads(); }
 
 int64_t HiDownLoadManager::useTimeStampAsId() { return records_.newMessageId(); }
 

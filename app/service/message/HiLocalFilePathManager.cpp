@@ -1,10 +1,6 @@
 #include "service/message/HiLocalFilePathManager.h"
 
-#include "service/RunningServices.h"
-
 #include "platform/foundation/Paths.h"
-
-HiLocalFilePathManager& HiLocalFilePathManager::sharedInstance() { return RunningServices::current().localFilePaths(); }
 
 std::string HiLocalFilePathManager::getDocumentsPath() const { return foundation::paths::documents(); }
 

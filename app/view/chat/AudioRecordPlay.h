@@ -56,7 +56,7 @@ class AudioRecordPlay {
   static std::string failureText(const media::Error* error);
 
  private:
-  friend class ScreenServices;
+  friend class AppServices;
   AudioRecordPlay();
   void dropPlayer();
 

@@ -60,10 +60,10 @@ class ConfirmAnswer : public ui::AlertViewDelegate {
 
 }  // namespace
 
-void installJavaScriptAlert() {
-  ui::WebView::setAlertHandler(webViewRunJavaScriptAlertPanel);
-  ui::WebView::setConfirmHandler(webViewRunJavaScriptConfirmPanel);
-  ui::WebView::setPageDialogHandler(webViewShowPageDialog);
+void installJavaScriptAlert(foundation::HookRegistrations& hooks) {
+  hooks.add(foundation::installHook(&ui::WebView::setAlertHandler, webViewRunJavaScriptAlertPanel));
+  hooks.add(foundation::installHook(&ui::WebView::setConfirmHandler, webViewRunJavaScriptConfirmPanel));
+  hooks.add(foundation::installHook(&ui::WebView::setPageDialogHandler, webViewShowPageDialog));
 }
 
 std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::PageDialog& dialog,

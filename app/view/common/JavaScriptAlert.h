@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/HookRegistration.h"
 #include "platform/ui/WebView.h"
 
 #include <functional>
@@ -8,8 +9,8 @@
 // The native panels of every web view of the application for a page's JavaScript alert and
 // confirm: "温馨提示" with "好的", and "温馨提示" with "取消" / "确定". A confirm waits, turning the
 // main run loop, until the person answers; each panel keeps its own answer, so panels that are up
-// at the same time never answer for one another.
-void installJavaScriptAlert();
+// at the same time never answer for one another. Installed until `hooks` end.
+void installJavaScriptAlert(foundation::HookRegistrations& hooks);
 void webViewRunJavaScriptAlertPanel(ui::WebView& webView, const std::string& message);
 bool webViewRunJavaScriptConfirmPanel(ui::WebView& webView, const std::string& message);
 // The panel of an engine page's alert, confirm or prompt: titled with the page's host ("h 显示"; a

@@ -1,11 +1,7 @@
 #include "view/common/ScreenServices.h"
 
-#include "view/chat/AudioRecordPlay.h"
 #include "view/common/PageViewReporter.h"
 #include "view/common/ShareService.h"
-#include "view/store/CueToneService.h"
-#include "view/upload/LibraryService.h"
-#include "view/user/RwAreaTable.h"
 
 #include "platform/foundation/LazyService.h"
 
@@ -23,20 +19,4 @@ ShareService& ScreenServices::share() {
                                                           foundation::lazyMember(*this, &DataServices::location),
                                                           foundation::lazyMember(*this, &RunningServices::statistics)));
   });
-}
-
-LibraryService& ScreenServices::library() {
-  return library_.get([] { return std::unique_ptr<LibraryService>(new LibraryService()); });
-}
-
-AudioRecordPlay& ScreenServices::audioRecordPlay() {
-  return audioRecordPlay_.get([] { return std::unique_ptr<AudioRecordPlay>(new AudioRecordPlay()); });
-}
-
-CueToneService& ScreenServices::cueTone() {
-  return cueTone_.get([] { return std::unique_ptr<CueToneService>(new CueToneService()); });
-}
-
-RegionTables& ScreenServices::regions() {
-  return regions_.get([] { return std::make_unique<RegionTables>(); });
 }

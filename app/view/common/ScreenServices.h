@@ -18,8 +18,12 @@ class RegionTables;
 class ShareService;
 
 // The screens' part of the application object, over the long-running services' (see DataServices):
-// the services the screens share, ended in the reverse of the order below before the layers below,
-// and the program's hooks into them.
+// the services every area's screens share, ended in the reverse of the order below before the
+// layers below, the services of one area's screens, and the program's hooks into them.
+//
+// The framework below the areas names an area's services but does not make them: the program
+// assembles them (AppServices, app/program/), where every area is known, so nothing here includes
+// an area's screens.
 class ScreenServices : public RunningServices {
  public:
   static ScreenServices& current() { return currentAs<ScreenServices>(); }
@@ -27,12 +31,13 @@ class ScreenServices : public RunningServices {
   ~ScreenServices() override;
 
   ShareService& share();
-  LibraryService& library();
-  AudioRecordPlay& audioRecordPlay();
-  CueToneService& cueTone();
 
-  // The address screens' region table.
-  RegionTables& regions();
+  // The areas' services: the photo library of the submissions, the chat's recorder, the store's
+  // cue tones, and the address screens' region table.
+  virtual LibraryService& library() = 0;
+  virtual AudioRecordPlay& audioRecordPlay() = 0;
+  virtual CueToneService& cueTone() = 0;
+  virtual RegionTables& regions() = 0;
 
   // The program's hooks, installed by the composition root on the main thread: the jump
   // dispatcher, the side menu, the page-view reporter, the welcome pages' way on to the start-up
@@ -52,8 +57,4 @@ class ScreenServices : public RunningServices {
 
   const size_t first_ = servicesListed();
   foundation::ServiceSlot<ShareService> share_{*this};
-  foundation::ServiceSlot<LibraryService> library_{*this};
-  foundation::ServiceSlot<AudioRecordPlay> audioRecordPlay_{*this};
-  foundation::ServiceSlot<CueToneService> cueTone_{*this};
-  foundation::ServiceSlot<RegionTables> regions_{*this};
 };

@@ -24,7 +24,7 @@ class CueToneService {
   const std::shared_ptr<media::Player>& player() const { return player_; }
 
  private:
-  friend class ScreenServices;
+  friend class AppServices;
   CueToneService() = default;
   std::shared_ptr<media::Player> player_;
   std::string current_;

@@ -26,7 +26,7 @@ class LibraryService {
                               FailureBlock saveFaieldBlock);
 
  private:
-  friend class ScreenServices;
+  friend class AppServices;
   LibraryService() = default;
   // Posts the answer through the poster of the loop that asked, which may have ended by then.
   static void answer(const foundation::LoopPoster& poster, const std::string& assetURL, const std::string& error,

@@ -1,5 +1,1 @@
 #include "lib/DataCenter/class/netService/BBSService.h"
-
-#include "lib/DataCenter/DataServices.h"
-
-BBSService& BBSService::sharedInstance() { return DataServices::current().bbs(); }

@@ -1,6 +1,5 @@
 #include "lib/DataCenter/class/netService/RequestContext.h"
 
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/ResponseModel.h"
 
 #include "platform/foundation/Logger.h"
@@ -11,8 +10,6 @@
 RequestContext::RequestContext(foundation::LazyService<ConfigService> config,
                                foundation::LazyService<LocationService> location)
     : config_(std::move(config)), location_(std::move(location)) {}
-
-RequestContext& RequestContext::sharedInstance() { return DataServices::current().requestContext(); }
 
 foundation::LazyService<RequestContext> RequestContext::inForce() {
   return foundation::LazyService<RequestContext>([]() -> RequestContext& { return sharedInstance(); });

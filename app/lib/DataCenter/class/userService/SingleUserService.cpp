@@ -1,13 +1,10 @@
 #include "lib/DataCenter/class/userService/SingleUserService.h"
 
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/UserNotice.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
-
-SingleUserService& SingleUserService::sharedInstance() { return DataServices::current().singleUser(); }
 
 void SingleUserService::handPushedOff() {
   if (handler_) {

@@ -57,6 +57,7 @@ class SingleUserService {
   // Re-sends the push tags built from the session; installed by the push service, which the
   // handler must not depend on. Nothing is sent while none is installed.
   void setResendPushTags(std::function<void()> action) { resendPushTags_ = std::move(action); }
+  bool resendsPushTags() const { return bool(resendPushTags_); }
   // Replaces the whole handling (the request-layer tests observe the call with it); none by default.
   void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 

@@ -1,7 +1,6 @@
 #include "lib/DataCenter/class/userService/UserService.h"
 
 #include "lib/DataCenter/DataEncrypt.h"
-#include "lib/DataCenter/DataServices.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
@@ -12,12 +11,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieJar.h"
 #include "platform/store/Keychain.h"
-
-UserService& UserService::sharedInstance() {
-  // Made on the main thread only, like everything else of the session store.
-  MAIN_THREAD_ONLY();
-  return DataServices::current().user();
-}
 
 UserService::UserService(foundation::LazyService<ConfigService> config, RequestContext& requests)
     : config_(std::move(config)), netService_(requests) {
