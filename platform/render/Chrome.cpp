@@ -1,6 +1,7 @@
 #include "platform/render/Chrome.h"
 
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Text.h"
 #include "platform/render/TextWidth.h"
 #include "platform/render/UiStyle.h"
 #include "platform/ui/Font.h"
@@ -23,6 +24,10 @@ constexpr double kAlertWidth = 270;
 constexpr double kAlertPadding = 16;
 constexpr double kAlertButtonHeight = 44;
 constexpr double kAlertCornerRadius = 13;
+constexpr double kAlertFieldHeight = 28;
+constexpr double kAlertFieldGap = 12;
+constexpr Color kAlertFieldBorder = Color(0, 0, 0, 0.3);
+constexpr Color kAlertFieldSelection = Color::rgb8(180, 213, 254);
 
 constexpr double kSheetMargin = 8;
 constexpr double kSheetButtonHeight = 57;
@@ -116,16 +121,19 @@ AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen) {
   size_t count = alert.buttonTitles().size();
   double buttonsHeight = count == 2 ? kAlertButtonHeight : static_cast<double>(count) * kAlertButtonHeight;
   double gap = titleHeight > 0 && messageHeight > 0 ? 4 : 0;
+  const double fieldHeight = alert.textField() ? kAlertFieldGap + kAlertFieldHeight : 0;
   // A message too long for the screen is cut to what fits, as the platform scrolls it.
-  double room = screen.height - 40 - (20 + titleHeight + gap + 20 + buttonsHeight);
+  double room = screen.height - 40 - (20 + titleHeight + gap + fieldHeight + 20 + buttonsHeight);
   messageHeight = std::clamp(messageHeight, 0.0, std::max(0.0, room));
-  double height = 20 + titleHeight + gap + messageHeight + 20 + buttonsHeight;
+  double height = 20 + titleHeight + gap + messageHeight + fieldHeight + 20 + buttonsHeight;
 
   double x = std::round((screen.width - kAlertWidth) / 2);
   double y = std::round((screen.height - height) / 2);
   layout.box = ui::Rect(x, y, kAlertWidth, height);
   layout.title = ui::Rect(x + kAlertPadding, y + 20, textWidth, titleHeight);
   layout.message = ui::Rect(x + kAlertPadding, y + 20 + titleHeight + gap, textWidth, messageHeight);
+  if (fieldHeight > 0)
+    layout.field = ui::Rect(x + kAlertPadding, layout.message.maxY() + kAlertFieldGap, textWidth, kAlertFieldHeight);
   double top = y + height - buttonsHeight;
   layout.buttons.resize(count);
   if (count == 2) {
@@ -154,6 +162,28 @@ void drawAlert(Canvas& canvas, const ui::AlertView& alert, ui::Size screen) {
   canvas.fillRect(layout.box, kPanel, kAlertCornerRadius);
   canvas.drawText(alert.title(), layout.title, centred(ui::Font::boldSystemFont(17), Color::black()));
   canvas.drawText(alert.message(), layout.message, centred(ui::Font::systemFont(13), Color::black()));
+  if (const auto& field = alert.textField()) {
+    canvas.fillRect(layout.field, Color::white(), 4);
+    canvas.strokeBorder(layout.field, 0.5, kAlertFieldBorder, 4);
+    TextStyle typed = centred(ui::Font::systemFont(13), Color::black(), 1);
+    typed.alignment = TextAlignment::Left;
+    // The end of a long answer shows, where the person types.
+    typed.lineBreakMode = LineBreakMode::TruncateHead;
+    const ui::Rect text = layout.field.insetBy(6, 0);
+    const std::string shown = field->displayedText();
+    // The page's own text, selected as the alert comes, is replaced by the first key.
+    if (!shown.empty() && field->selectedRange().length > 0 && field->selectedText() == field->text())
+      canvas.fillRect(ui::Rect(text.x(), text.y() + 5, std::min(text.width(), textSize(shown, typed.font, 0).width),
+                               text.height() - 10),
+                      kAlertFieldSelection);
+    canvas.drawText(shown, text, typed);
+    // The caret where the person types, drawn before the text once the text is wider than the box.
+    if (field->selectedRange().length == 0 && !field->isSecureTextEntry()) {
+      const std::string before = foundation::utf16Substring(field->text(), 0, field->caretOffset());
+      const double x = text.x() + std::min(text.width(), before.empty() ? 0 : textSize(before, typed.font, 0).width);
+      canvas.fillRect(ui::Rect(x, text.y() + 6, 1, text.height() - 12), kSystemBlue);
+    }
+  }
   for (size_t i = 0; i < layout.buttons.size(); ++i) {
     const ui::Rect& r = layout.buttons[i];
     canvas.fillRect(ui::Rect(r.x(), r.y(), r.width(), 0.5), kSeparator);

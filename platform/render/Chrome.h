@@ -32,6 +32,8 @@ struct AlertLayout {
   ui::Rect box;
   ui::Rect title;
   ui::Rect message;
+  // The field of an alert that asks for text (empty without one).
+  ui::Rect field;
   std::vector<ui::Rect> buttons;
 };
 AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen);

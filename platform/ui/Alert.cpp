@@ -41,10 +41,45 @@ std::string AlertView::buttonTitleAtIndex(int64_t index) const {
   return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<size_t>(index)] : std::string();
 }
 
+namespace {
+// Return in an alert's field answers as Return over the alert does.
+class FieldReturn : public TextFieldDelegate {
+ public:
+  explicit FieldReturn(std::weak_ptr<AlertView> alert) : alert_(std::move(alert)) {}
+  bool textFieldShouldReturn(TextField&) override {
+    if (auto alert = alert_.lock(); alert && alert->isVisible() && alert->defaultButtonIndex() >= 0)
+      alert->dismissWithClickedButtonIndex(alert->defaultButtonIndex(), true);
+    return false;
+  }
+
+ private:
+  std::weak_ptr<AlertView> alert_;
+};
+}  // namespace
+
+void AlertView::addTextField(std::string text) {
+  field_ = std::make_shared<TextField>();
+  field_->setText(std::move(text));
+  fieldReturn_ = std::make_shared<FieldReturn>(std::static_pointer_cast<AlertView>(shared_from_this()));
+  field_->setDelegate(fieldReturn_);
+}
+
 void AlertView::show() {
   if (visible_) return;
   visible_ = true;
   Application::sharedApplication().alerts_.push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
+  if (field_) {
+    Responder* edited = Responder::currentFirstResponder();
+    editedBefore_ = edited ? edited->weak_from_this() : std::weak_ptr<Responder>();
+    field_->becomeFirstResponder();
+    field_->selectAll();
+  }
+}
+
+void AlertView::endEditing() {
+  if (!field_ || !field_->isFirstResponder()) return;
+  field_->resignFirstResponder();
+  if (auto before = editedBefore_.lock()) before->becomeFirstResponder();
 }
 
 void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
@@ -55,6 +90,7 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
   visible_ = false;
   auto& list = Application::sharedApplication().alerts_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+  endEditing();
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
@@ -65,7 +101,10 @@ void AlertView::leaveByBack() {
   dismissWithClickedButtonIndex(-1, false);
 }
 
-std::string AlertView::dumpDetails() const { return " message=\"" + message_ + "\" buttons=" + quoteList(buttons_); }
+std::string AlertView::dumpDetails() const {
+  return " message=\"" + message_ + "\"" + (field_ ? " field=\"" + field_->displayedText() + "\"" : "") +
+         " buttons=" + quoteList(buttons_);
+}
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return Application::sharedApplication().alerts_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -72,6 +73,11 @@ class AlertView : public View {
   void setLeftByBack(std::function<void()> leave) { leave_ = std::move(leave); }
   bool isLeftByBack() const { return static_cast<bool>(leave_); }
   void leaveByBack();
+  // A field for the person's answer under the message (a page's prompt), holding `text` to begin
+  // with. While the alert is up the field takes what is typed, and Return in it presses the
+  // default button; once the alert goes, what was being edited before it is again.
+  void addTextField(std::string text);
+  const std::shared_ptr<TextField>& textField() const { return field_; }
 
   void show();
   bool isVisible() const { return visible_; }
@@ -94,7 +100,12 @@ class AlertView : public View {
   int64_t default_ = -1;
   std::function<void()> leave_;
   std::vector<std::shared_ptr<void>> kept_;
+  std::shared_ptr<TextField> field_;
+  std::shared_ptr<TextFieldDelegate> fieldReturn_;
+  std::weak_ptr<Responder> editedBefore_;
   bool visible_ = false;
+  // The field gives the typing back to what had it before the alert.
+  void endEditing();
 };
 
 class ActionSheetDelegate {

@@ -435,6 +435,7 @@ std::vector<std::string> Driver::readScreen() const {
   for (auto& a : AlertView::visibleAlerts()) {
     if (!a->title().empty()) out.push_back(a->title());
     if (!a->message().empty()) out.push_back(a->message());
+    if (a->textField() && !a->textField()->displayedText().empty()) out.push_back(a->textField()->displayedText());
     for (auto& b : a->buttonTitles()) out.push_back(b);
   }
   auto& hud = ProgressHUD::shared();

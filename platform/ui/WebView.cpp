@@ -484,8 +484,9 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
       v->setContentHeight(contentHeight);
     v->setNeedsDisplay();
   }
-  void pageDialog(uint64_t dialog, const std::string& message, bool confirm) override {
-    if (auto v = alive()) v->engineDialog(dialog, message, confirm);
+  void pageDialog(uint64_t dialog, const std::string& message, bool confirm,
+                  const std::optional<std::string>& prompt) override {
+    if (auto v = alive()) v->engineDialog(dialog, message, confirm, prompt);
   }
   void pageGone(const std::string& reason, const std::string& stepUrl, const webengine::MainLoad& step) override {
     auto v = alive();
@@ -731,35 +732,38 @@ void WebView::engineTap(Point point) {
   engine_->pointer(webengine::Pointer::Up, point.x, point.y);
 }
 
-void WebView::engineDialog(uint64_t dialog, const std::string& message, bool confirm) {
+void WebView::engineDialog(uint64_t dialog, const std::string& message, bool confirm,
+                           const std::optional<std::string>& prompt) {
   auto keep = weak_from_this().lock();
   if (!engine_) return;
-  // Stopped by the person: answered at once, as dismissed, until the page is left.
-  if (dialogsStopped_) {
-    engine_->answerDialog(dialog, false);
+  const auto& show = host().pageDialog;
+  // Stopped by the person: answered at once, as dismissed, until the page is left. A prompt with no
+  // panel to ask it answers null.
+  if (dialogsStopped_ || (prompt && !show)) {
+    engine_->answerDialog(dialog, false, {});
     return;
   }
-  const auto& show = host().pageDialog;
   if (!show) {
     bool answer = false;
     if (confirm)
       answer = runJavaScriptConfirm(message);
     else
       runJavaScriptAlert(message);
-    if (engine_) engine_->answerDialog(dialog, answer);
+    if (engine_) engine_->answerDialog(dialog, answer, {});
     return;
   }
   PageDialog asked;
   asked.message = message;
   asked.confirm = confirm;
+  asked.prompt = prompt;
   asked.offerStop = ++dialogsInARow_ >= 2;
   asked.host = hostShown();
   std::weak_ptr<Responder> weak = weak_from_this();
-  auto close = show(*this, asked, [weak, dialog](PageDialogAnswer answer) {
+  auto close = show(*this, asked, [weak, dialog](PageDialogAnswer answer, const std::string& text) {
     auto self = std::static_pointer_cast<WebView>(weak.lock());
     if (!self || !self->pageDialogs_.erase(dialog)) return;
     if (answer == PageDialogAnswer::StopDialogs) self->dialogsStopped_ = true;
-    if (self->engine_) self->engine_->answerDialog(dialog, answer == PageDialogAnswer::Confirmed);
+    if (self->engine_) self->engine_->answerDialog(dialog, answer == PageDialogAnswer::Confirmed, text);
     if (answer == PageDialogAnswer::Left) self->endPageDialogs(true);
   });
   pageDialogs_[dialog] = close ? std::move(close) : [] {};
@@ -780,7 +784,7 @@ void WebView::endPageDialogs(bool stop) {
   pageDialogs_.clear();
   for (auto& [dialog, close] : open) {
     close();
-    if (engine_) engine_->answerDialog(dialog, false);
+    if (engine_) engine_->answerDialog(dialog, false, {});
   }
 }
 

@@ -160,22 +160,26 @@ class WebView : public View, public TextInput {
   using ConfirmHandler = std::function<bool(WebView&, const std::string& message)>;
   static void setAlertHandler(AlertHandler handler);
   static void setConfirmHandler(ConfirmHandler handler);
-  // A page's alert or confirm as the engine's page asks it: the page waits until the person answers
-  // (or the page is left, which closes the panel unanswered). `host` is the page's ("h" or "h:port";
-  // empty for a page of the program's own), `offerStop` is set from the page's second dialog in a
-  // row on, and the person may then stop the page's dialogs until it is left.
+  // A page's alert, confirm or prompt as the engine's page asks it: the page waits until the person
+  // answers (or the page is left, which closes the panel unanswered). `host` is the page's ("h" or
+  // "h:port"; empty for a page of the program's own), `offerStop` is set from the page's second
+  // dialog in a row on, and the person may then stop the page's dialogs until it is left. A prompt
+  // (a confirm) has `prompt`, the page's default answer, which the person edits.
   struct PageDialog {
     std::string host, message;
     bool confirm = false;
     bool offerStop = false;
+    std::optional<std::string> prompt;
   };
   // Left: the person went back over the panel, to leave the page; its dialogs end and stop until
   // it is left.
   enum class PageDialogAnswer { Dismissed, Confirmed, StopDialogs, Left };
-  // Shows the panel; `answer` is called at most once, when the person answers. Returns what takes
-  // the panel down unanswered. Without it a page's dialogs go to the alert and confirm handlers.
+  // Shows the panel; `answer` is called at most once, when the person answers, with the text a
+  // confirmed prompt answers. Returns what takes the panel down unanswered. Without it a page's
+  // alerts and confirms go to the alert and confirm handlers, and its prompts answer null.
+  using PageDialogAnswered = std::function<void(PageDialogAnswer, const std::string& text)>;
   using PageDialogHandler =
-      std::function<std::function<void()>(WebView&, const PageDialog&, std::function<void(PageDialogAnswer)> answer)>;
+      std::function<std::function<void()>(WebView&, const PageDialog&, PageDialogAnswered answer)>;
   static void setPageDialogHandler(PageDialogHandler handler);
 
   ScrollView& scrollView();
@@ -323,7 +327,8 @@ class WebView : public View, public TextInput {
   void forgetSilence();
   void engineTap(Point point);
   void engineViewport();
-  void engineDialog(uint64_t dialog, const std::string& message, bool confirm);
+  void engineDialog(uint64_t dialog, const std::string& message, bool confirm,
+                    const std::optional<std::string>& prompt);
   // The page's host as its panels name it ("h" or "h:port"); empty for a page of the program's own.
   std::string hostShown() const;
   // The page on show is left (another load, back, the view's end): its panels go unanswered. With

@@ -1,6 +1,7 @@
 // The pages of the web engine on WebKitGTK, on the engine's thread (EnginePage.h).
 #include "platform/webengine/EnginePage.h"
 
+#include "platform/webengine/ReferrerRule.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebKitEngine.h"
 
@@ -23,6 +24,10 @@ constexpr const char* kClickTakenScript =
     "addEventListener('mouseup', function (e) {"
     "  if (e.isTrusted) window.webkit.messageHandlers.tvappClickTaken.postMessage('');"
     "}, true);";
+// Tells the program, from the program's own world, the origin of each frame inside a page: a frame's
+// document cannot change what that world sees.
+constexpr const char* kFrameOriginScript =
+    "if (window !== top) window.webkit.messageHandlers.tvappFrameOrigin.postMessage(String(location.origin));";
 // How often a page that has not said it took a click is looked at (a script of the program's world
 // that answers at once): its input waits while its process answers no look, and goes on once the
 // process has answered this many looks in a row without word of the click (a document the
@@ -160,36 +165,34 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   view_ = related ? newWebView("related-view", related, "user-content-manager", content, nullptr)
                   : newWebView("web-context", context, "user-content-manager", content, nullptr);
   engine_.viewMade(view_);
+  // Each handler of the program's world with the script there that posts to it, in every frame.
+  auto ownHandler = [&](const char* name, GCallback callback, const char* script) {
+    g_signal_connect_data(
+        content, (std::string("script-message-received::") + name).c_str(), callback, weakHandle(),
+        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
+    webkit_user_content_manager_register_script_message_handler_in_world(content, name, kOwnWorld);
+    WebKitUserScript* user =
+        webkit_user_script_new_for_world(script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user);
+    webkit_user_script_unref(user);
+  };
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script
   // sees: a page cannot post to the handler, and the listener takes only a person's click (a
   // script's click() or dispatched event is not trusted, and a page cannot make it so).
-  g_signal_connect_data(
-      content, "script-message-received::tvappUnaskedLink", G_CALLBACK(onUnaskedLink), weakHandle(),
-      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappUnaskedLink", kOwnWorld);
-  WebKitUserScript* unasked = webkit_user_script_new_for_world(
-      "addEventListener('click', function (e) {"
-      "  if (!e.isTrusted) return;"
-      "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
-      "  if (!a || typeof a.protocol !== 'string') return;"
-      "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
-      "  e.preventDefault();"
-      "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
-      "}, true);",
-      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, unasked);
-  webkit_user_script_unref(unasked);
-  g_signal_connect_data(
-      content, "script-message-received::tvappClickTaken", G_CALLBACK(onClickTaken), weakHandle(),
-      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_in_world(content, "tvappClickTaken", kOwnWorld);
-  WebKitUserScript* clicks =
-      webkit_user_script_new_for_world(kClickTakenScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, clicks);
-  webkit_user_script_unref(clicks);
+  ownHandler("tvappUnaskedLink", G_CALLBACK(onUnaskedLink),
+             "addEventListener('click', function (e) {"
+             "  if (!e.isTrusted) return;"
+             "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
+             "  if (!a || typeof a.protocol !== 'string') return;"
+             "  if (a.protocol !== 'javascript:' && !(a.protocol === 'file:' && location.protocol !== 'file:')) return;"
+             "  e.preventDefault();"
+             "  window.webkit.messageHandlers.tvappUnaskedLink.postMessage(a.href);"
+             "}, true);");
+  ownHandler("tvappClickTaken", G_CALLBACK(onClickTaken), kClickTakenScript);
+  ownHandler("tvappFrameOrigin", G_CALLBACK(onFrameOrigin), kFrameOriginScript);
   // The page's own steps in its history go through the view's history, which holds the pages of
   // both kinds and no frame's steps: the engine's own holds a view's alone, frames' steps included.
   g_signal_connect_data(
@@ -329,7 +332,8 @@ void EnginePage::forgetViewState() {
   pagePid_ = stepPid_ = 0;
   awaitingProcess_ = 0;
   // Input for a view that goes goes nowhere.
-  personsInputs_.clear();
+  personsInput_ = 0;
+  frameOrigins_.clear();
   clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
   lookOut_ = toldSilent_ = false;
   heldInput_.clear();
@@ -406,8 +410,11 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
     return;
   }
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
-  // The whole page's size goes with the picture, so the program's scroller matches it.
-  webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, nullptr, nullptr, nullptr,
+  // The whole page's size goes with the picture, so the program's scroller matches it. Measured
+  // in the program's world: the engine runs a script it is asked for as a person's gesture, and a
+  // page function run from here (a replaced Array.prototype.join) would step with one several times
+  // a second.
+  webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, kOwnWorld, nullptr, nullptr,
                                       onContentSize, self->engine_.holdCall({self.get(), self, frame, nullptr}));
 }
 
@@ -539,7 +546,7 @@ void EnginePage::scrollTo(double x, double y) {
   if (!view_) return;
   char script[96];
   std::snprintf(script, sizeof script, "window.scrollTo(%.1f,%.1f)", x, y);
-  webkit_web_view_evaluate_javascript(view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, script, -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
   wake();
 }
 
@@ -628,11 +635,13 @@ void EnginePage::decide(uint64_t decision, bool allow) {
   wake();
 }
 
-void EnginePage::answerDialog(uint64_t dialog, bool confirmed) {
+void EnginePage::answerDialog(uint64_t dialog, bool confirmed, const std::string& text) {
   auto it = dialogs_.find(dialog);
   if (it == dialogs_.end()) return;
-  if (webkit_script_dialog_get_dialog_type(it->second) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
-    webkit_script_dialog_confirm_set_confirmed(it->second, confirmed);
+  const auto type = webkit_script_dialog_get_dialog_type(it->second);
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(it->second, confirmed);
+  // A prompt closed with no text set answers the page null.
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && confirmed) webkit_script_dialog_prompt_set_text(it->second, text.c_str());
   webkit_script_dialog_close(it->second);
   webkit_script_dialog_unref(it->second);
   dialogs_.erase(it);
@@ -647,7 +656,7 @@ void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
   events_.pointer(eventTarget(), kind, x, y);
   if (kind == Pointer::Up) {
-    personsInputs_.push_back(g_get_monotonic_time());
+    personsInput_ = g_get_monotonic_time();
     // The engine sends a click's events to the page's process one after another as each is taken,
     // while typed text and keys go at once: on a busy process they would arrive before the click
     // had put the focus anywhere.
@@ -740,7 +749,7 @@ void EnginePage::typeText(const std::string& text) {
   if (!view_ || text.empty()) return;
   input([this, script = EventTranslator::typingScript(text)] {
     if (!view_) return;
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
     wake();
   });
 }
@@ -749,7 +758,7 @@ void EnginePage::key(Key key, bool shift) {
   if (!view_) return;
   input([this, key, shift] {
     if (!view_) return;
-    personsInputs_.push_back(g_get_monotonic_time());
+    personsInput_ = g_get_monotonic_time();
     EventTranslator::key(eventTarget(), key, shift);
     wake();
   });
@@ -784,6 +793,11 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* d
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !self->openedByMainFrame(action)) {
+    webkit_policy_decision_ignore(decision);
+    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+    return TRUE;
+  }
   const Navigation navigation = self->navigationOf(action);
   const uint64_t id = ++self->nextId_;
   StepDetails details;
@@ -833,13 +847,31 @@ Navigation EnginePage::navigationOf(WebKitNavigationAction* action) {
 }
 
 bool EnginePage::spendPersonsInput(bool gesture) {
-  if (!gesture) return false;
-  const gint64 now = g_get_monotonic_time();
-  while (!personsInputs_.empty() && now - personsInputs_.front() > kPersonsInputLifeMicroseconds)
-    personsInputs_.pop_front();
-  if (personsInputs_.empty()) return false;
-  personsInputs_.pop_front();
-  return true;
+  if (!gesture || !personsInput_) return false;
+  const bool fresh = g_get_monotonic_time() - personsInput_ <= kPersonsInputLifeMicroseconds;
+  personsInput_ = 0;
+  return fresh;
+}
+
+bool EnginePage::openedByMainFrame(WebKitNavigationAction* action) const {
+  // The engine names the opening document only by the Referer it gives the new window's request
+  // (the origin alone towards another origin). A page of the program's own (no web address) sends
+  // none, and neither does a page whose referrer policy says so or a secure page opening a plain
+  // one: such a window is the main frame's only where no frame of another origin is in the page,
+  // which could hide itself so.
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const auto opener = referrer && *referrer ? originOf(referrer) : std::nullopt;
+  auto main = originOf(committed_);
+  if (main && main->scheme != "http" && main->scheme != "https") main.reset();
+  if (opener) return main && *opener == *main;
+  const auto frames = view_ ? frameOrigins_.find(webkit_web_view_get_user_content_manager(view_)) : frameOrigins_.end();
+  if (frames == frameOrigins_.end()) return true;
+  return std::none_of(frames->second.begin(), frames->second.end(), [&](const std::string& frame) {
+    const auto origin = originOf(frame);
+    // Within a page of no web address, a frame of its own (blank, written in place) has none.
+    return main ? origin != main : origin && (origin->scheme == "http" || origin->scheme == "https");
+  });
 }
 
 bool EnginePage::movesProcess(const std::string& url) const {
@@ -929,6 +961,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->forgetStepProcess();
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
+    self->frameOrigins_.erase(webkit_web_view_get_user_content_manager(view));
     self->leaving_ = false;
     // Whatever load the program asked for, the one that has its page now is the last.
     self->programUrl_.clear();
@@ -945,7 +978,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     std::string u = uri ? uri : "";
     // The title as the page's document has it by now (the view's own may lag a turn behind).
     webkit_web_view_evaluate_javascript(
-        view, "document.title", -1, nullptr, nullptr, nullptr,
+        view, "document.title", -1, kOwnWorld, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto call = WebKitEngine::takeCall(data);
           GError* error = nullptr;
@@ -1211,15 +1244,18 @@ gboolean EnginePage::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dia
   // Handled here, unshown, it is answered as dismissed.
   if (self->leaving_) return TRUE;
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
-  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
-    // A prompt or a leave-page question: answered as if dismissed.
-    return TRUE;
-  }
+  // A leave-page question: answered as if dismissed.
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return TRUE;
   const uint64_t id = ++self->nextId_;
   self->dialogs_[id] = webkit_script_dialog_ref(dialog);
   const std::string message = webkit_script_dialog_get_message(dialog);
-  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-  self->tell([id, message, confirm](PageListener& l) { l.pageDialog(id, message, confirm); });
+  const bool confirm = type != WEBKIT_SCRIPT_DIALOG_ALERT;
+  std::optional<std::string> prompt;
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    const gchar* text = webkit_script_dialog_prompt_get_default_text(dialog);
+    prompt = text ? text : "";
+  }
+  self->tell([id, message, confirm, prompt](PageListener& l) { l.pageDialog(id, message, confirm, prompt); });
   return TRUE;
 }
 
@@ -1273,6 +1309,15 @@ void EnginePage::onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*
   if (auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock()) self->clickTaken();
 }
 
+void EnginePage::onFrameOrigin(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  JSCValue* value = self ? webkit_javascript_result_get_js_value(result) : nullptr;
+  if (!value || !jsc_value_is_string(value)) return;
+  gchar* origin = jsc_value_to_string(value);
+  self->frameOrigins_[content].insert(origin ? origin : "null");
+  g_free(origin);
+}
+
 GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
   // No window is made: a link's new window was asked about by its policy decision, and a script's
   // (window.open) is asked about here as a tapped link is, when a tap stands behind it. One the
@@ -1283,6 +1328,10 @@ GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* act
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const std::string url = uri ? uri : "";
   if (url.empty() || url == "about:blank") return nullptr;
+  if (!self->openedByMainFrame(action)) {
+    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+    return nullptr;
+  }
   if (!self->spendPersonsInput(webkit_navigation_action_is_user_gesture(action))) {
     self->engine_.log(false, "a window a page opened by itself is not opened");
     return nullptr;

@@ -12,7 +12,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,7 +92,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // In the page's world, or in the named one.
   void evaluate(const std::string& script, ScriptDone done, const char* world = nullptr);
   void decide(uint64_t decision, bool allow);
-  void answerDialog(uint64_t dialog, bool confirmed);
+  void answerDialog(uint64_t dialog, bool confirmed, const std::string& text);
   void pointer(Pointer kind, double x, double y);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
@@ -170,6 +169,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   static void onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  static void onFrameOrigin(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   void watchClicks();
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
@@ -181,6 +181,10 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // handler cannot make one tap into many questions.
   Navigation navigationOf(WebKitNavigationAction* action);
   bool spendPersonsInput(bool gesture);
+  // Whether a new window was opened by the main frame's document (or one of its origin): a frame of
+  // another origin inside the page (an advert) opens none in its place, whatever gesture it was
+  // handed (a message the page posted to it on the person's tap carries one).
+  bool openedByMainFrame(WebKitNavigationAction* action) const;
   // Whether a main frame's step to the address goes to a web process of its own.
   bool movesProcess(const std::string& url) const;
   // The process a step was moved to ended before the step's page committed there.
@@ -273,9 +277,13 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   int clicksInFlight_ = 0, looksAnswered_ = 0, looksSilent_ = 0;
   bool lookOut_ = false, toldSilent_ = false;
   std::vector<std::function<void()>> heldInput_;
-  // When the person's taps and keys that no step has spent yet were sent (the monotonic clock's
-  // microseconds), oldest first.
-  std::deque<gint64> personsInputs_;
+  // When the person's last tap or key was sent (the monotonic clock's microseconds), while no step
+  // has spent it (0: none). A new one takes the place of one left unspent: taps on a page's text
+  // are kept for no later step.
+  gint64 personsInput_ = 0;
+  // The origins of the frames inside each view's main-frame page since it committed (by the view's
+  // user content), as each frame says from the program's world ("null" for an opaque one).
+  std::map<const void*, std::set<std::string>> frameOrigins_;
   // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
   // that page's dialogs are its last words, closed unshown (the person has left it).
   bool leaving_ = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,8 +125,10 @@ class PageListener {
   virtual void pageFailed(const std::string& error, const std::string& url, const MainLoad& load) = 0;
   // A new picture of the part in sight, and the size of the whole page in points.
   virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
-  // An alert (confirm false) or a confirm of the page's script; answered with Page::answerDialog.
-  virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm) = 0;
+  // An alert (confirm false), a confirm or a prompt of the page's script; answered with
+  // Page::answerDialog. A prompt (a confirm with `prompt`) holds the page's default answer.
+  virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm,
+                          const std::optional<std::string>& prompt) = 0;
   // The page's web process ended (crashed, killed, out of memory, or ended by Page::endProcess),
   // or the one the main frame's step under way went to did, before the step's page came: then
   // `stepUrl` is the address the step started from, and `step` its load.
@@ -158,7 +161,8 @@ class Page {
   // page's scripts define or change, and the page's scripts never see it.
   virtual void evaluateApart(const std::string& script, ScriptDone done) = 0;
   virtual void decide(uint64_t decision, bool allow) = 0;
-  virtual void answerDialog(uint64_t dialog, bool confirmed) = 0;
+  // A prompt confirmed answers `text`; one dismissed answers null.
+  virtual void answerDialog(uint64_t dialog, bool confirmed, const std::string& text) = 0;
   // A finger or the mouse at a point of the part in sight.
   virtual void pointer(Pointer kind, double x, double y) = 0;
   virtual void wheel(double x, double y, double dx, double dy) = 0;

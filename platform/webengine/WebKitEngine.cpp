@@ -407,8 +407,8 @@ class PageHandle : public Page {
   void decide(uint64_t d, bool allow) override {
     on([=](EnginePage& p) { p.decide(d, allow); });
   }
-  void answerDialog(uint64_t d, bool c) override {
-    on([=](EnginePage& p) { p.answerDialog(d, c); });
+  void answerDialog(uint64_t d, bool c, const std::string& text) override {
+    on([=](EnginePage& p) { p.answerDialog(d, c, text); });
   }
   void pointer(Pointer k, double x, double y) override {
     on([=](EnginePage& p) { p.pointer(k, x, y); });

@@ -144,6 +144,8 @@ uint64_t screenSignature() {
     h.text(alert->title());
     h.text(alert->message());
     h.text(alert->dumpDetails());
+    // Its answer field's caret and selection move without its text changing.
+    if (const auto& field = alert->textField()) h.number(double(field->editingChanges()));
   }
   h.text(ui::ProgressHUD::shared().describe());
   return h.value();

@@ -346,6 +346,8 @@ bool WindowInput::editKey(EditKey key, bool shift) {
     case EditKey::Cut: return input->cut();
     case EditKey::Paste: return input->paste();
     case EditKey::Tab: {
+      // An alert's answer field is the only one while the alert is up: the screen behind waits.
+      if (auto alert = ui::AlertView::frontAlert(); alert && alert->textField()) return true;
       const auto inputs = editableInputs();
       const auto at = std::find(inputs.begin(), inputs.end(), input);
       // A field edited outside the front pop-up or screen (or one no touch reaches) goes to the
@@ -440,6 +442,9 @@ uint64_t WindowInput::editingChanges() const {
 
 std::optional<ui::Rect> WindowInput::editedField() const {
   auto* input = editedInput();
+  // An alert's answer field is drawn with the alert, in no window.
+  if (auto alert = ui::AlertView::frontAlert(); alert && alert->textField() && alert->textField().get() == input)
+    return render::alertLayout(*alert, ui::Screen::mainBounds().size).field;
   auto* view = dynamic_cast<ui::View*>(input);
   if (!view || !view->window()) return std::nullopt;
   return view->convertRectToView(view->bounds(), nullptr);

@@ -254,6 +254,51 @@ TEST_F(WebPageProgramTest, PushedPagesHoldingAFrameAreEachLeftWithOneBack) {
   EXPECT_EQ(tvapp.status(), 0) << tvapp.output();
 }
 
+// A page's prompt answered through the shell as a person answers it: the question shows with the
+// page's own answer in its field, `type` writes the person's over it, and 确定 hands it to the page.
+TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  stranger.addPrefixAction(
+      "mob", "asking",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw =
+            "<html><head><title>问名页</title></head><body><button onclick=\"document.title='answer '+"
+            "prompt('您的名字？','访客')\" style='display:block;width:300px;height:80px;font-size:28px'>起名</button>"
+            "</body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  Session tvapp(dir, arguments());
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  auto pushed =
+      tvapp.run(std::string(program_support::kPastTheAdvert) + "background\npush {\"type\":\"url\",\"value\":\"" +
+                    stranger.hostUrl("mob") + "asking\"}\nforeground\nwaitfor 问名页 30\nidle 30",
+                180);
+  ASSERT_TRUE(pushed) << tvapp.output();
+  auto asked = tvapp.run("tap 起名\ndump", 120);
+  ASSERT_TRUE(asked) << tvapp.output();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       asked->find("field=") == std::string::npos && std::chrono::steady_clock::now() < until;) {
+    asked = tvapp.run("wait 0.5\ndump", 60);
+    ASSERT_TRUE(asked) << tvapp.output();
+  }
+  EXPECT_NE(asked->find("message=\"您的名字？\" field=\"访客\" buttons=[\"取消\", \"确定\"]"), std::string::npos)
+      << *asked;
+  auto answered = tvapp.run("type 小明\ndump\ntap 确定\nidle 30\njs document.title", 120);
+  ASSERT_TRUE(answered) << tvapp.output();
+  EXPECT_NE(answered->find("field=\"小明\""), std::string::npos) << *answered;
+  EXPECT_NE(answered->find("js: answer 小明"), std::string::npos) << *answered;
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  EXPECT_EQ(tvapp.status(), 0) << tvapp.output();
+}
+
 // Over an article opened from a push: pages that send themselves on while they load are each left
 // with one back and never asked for again; a shop's own addresses step back as its script made
 // them, the server asked nothing.

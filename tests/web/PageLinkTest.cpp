@@ -20,7 +20,24 @@ using namespace web_test;
 
 namespace {
 
-using PageLinkTest = EngineStartedWorld;
+class PageLinkTest : public EngineStartedWorld {
+ protected:
+  // Puts what `adds` adds (add(tag, id, handler): an element 60 points high, its id its text) at the
+  // top of the page on show, in sight, and waits until the engine has drawn it.
+  void addElements(ui::WebView& view, const std::string& adds) {
+    ASSERT_TRUE(changeDrawn(view,
+                            "(function(){function add(tag,id,handler){var b=document.createElement(tag);b.id=id;"
+                            "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+                            "if(handler)b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}" +
+                                adds + "window.scrollTo(0,0);return 'ok'})()"));
+  }
+  // A tap where the engine drew the element.
+  void tapElement(ui::WebView& view, const std::string& id) {
+    auto at = drawnAt(view, "#" + id);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+  }
+};
 
 TEST_F(PageLinkTest, TappedLinksToFilesScriptsAndDataOpenNothingATelephoneDialsAndThePageStays) {
   auto web = open(page("activity.html"));
@@ -88,22 +105,16 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
-  ASSERT_TRUE(changeDrawn(*web->webView,
-                          "(function(){function button(id,handler){var b=document.createElement('button');b.id=id;"
-                          "b.textContent=id;b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
-                          "b.onclick=handler;document.body.insertBefore(b,document.body.firstChild);}"
-                          "button('open',function(){window.open('" +
-                              page("news.html") +
-                              "')});"
-                              "button('twice',function(){window.open('tel:96111');location.href='tel:96112'});"
-                              "button('tel',function(){location.href='tel:96110'});"
-                              "window.scrollTo(0,0);return 'ok'})()"));
+  ASSERT_NO_FATAL_FAILURE(addElements(*web->webView, "add('button','open',function(){window.open('" +
+                                                         page("news.html") +
+                                                         "')});"
+                                                         "add('button','twice',function(){window.open('tel:96111');"
+                                                         "location.href='tel:96112'});"
+                                                         "add('button','tel',function(){location.href='tel:96110'});"));
   const std::string shown = web->webView->request().url;
   auto tap = [&](const char* id) {
     testing_support::closeAlerts();
-    auto at = drawnAt(*web->webView, std::string("#") + id);
-    ASSERT_TRUE(at);
-    ASSERT_TRUE(driver.tapAt(*at));
+    ASSERT_NO_FATAL_FAILURE(tapElement(*web->webView, id));
   };
 
   tap("tel");
@@ -130,6 +141,48 @@ TEST_F(PageLinkTest, TappedButtonsThatOpenAWindowOrStepToATelephoneDoWhatTheirLi
   EXPECT_TRUE(waitFor([&] { return js(*web->webView, "location.href") == page("news.html"); }));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
   ui::Application::sharedApplication().setDialer({});
+}
+
+// One input of the person's allows one step, and a newer input takes the place of one left unspent:
+// taps on a page's text leave nothing for a later handler to spend, so a button whose handler steps
+// to a telephone three times (each a window of its own, which the engine never folds into one) asks
+// once, and of three windows one tap opens only the first opens.
+TEST_F(PageLinkTest, OneTapAllowsOneStepHoweverManyTapsCameBeforeIt) {
+  auto web = open(page("activity.html"));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  ASSERT_NO_FATAL_FAILURE(
+      addElements(*web->webView,
+                  "add('button','thrice',function(){window.open('tel:96131');window.open('tel:96132');"
+                  "window.open('tel:96133')});"
+                  "add('button','windows',function(){window.open('" +
+                      page("news.html") +
+                      "');window.open('tel:96141');window.open('tel:96142')});"
+                      "add('p','text3');add('p','text2');add('p','text1');"));
+  auto tap = [&](const char* id) { ASSERT_NO_FATAL_FAILURE(tapElement(*web->webView, id)); };
+  // Every step the handler made has been judged once a later timer of the page has run.
+  auto settled = [&] {
+    ASSERT_TRUE(js(*web->webView, "window.__later=false;setTimeout(function(){window.__later=true},300);'set'"));
+    ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
+    loop.drain();
+  };
+
+  // Three paragraphs apart, so that the taps are three clicks, not a triple click selecting text.
+  for (const char* text : {"text1", "text2", "text3"}) tap(text);
+  ASSERT_TRUE(js(*web->webView, "'the taps are taken'"));
+  tap("thrice");
+  ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+  settled();
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << ui::AlertView::visibleAlerts().back()->title();
+  EXPECT_EQ(driver.alert()->title(), "是否拨打96131？");
+  testing_support::closeAlerts();
+
+  tap("text1");
+  tap("windows");
+  ASSERT_TRUE(waitFor([&] { return web->webView->request().url == page("news.html") && !web->webView->isLoading(); }));
+  EXPECT_TRUE(waitFor([&] { return js(*web->webView, "location.href") == page("news.html"); }));
+  settled();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << driver.alert()->title();
 }
 
 // The engine's cookie store holds the pages' sessions: its file (and the journals SQLite keeps

@@ -240,4 +240,123 @@ TEST_F(PageScriptTest, BackOverAPagesDialogsLeavesThePage) {
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << driver.alert()->message();
 }
 
+// A page's prompt asks its question, titled with the page's host, with a field holding the page's
+// own answer; what the person types there (replacing that answer, or after it) reaches the page by
+// 确定 or Return, 取消 answers null, and the page has the typing back once the panel goes.
+TEST_F(PageScriptTest, APagesPromptTakesTheAnswerThePersonTypes) {
+  serve("outside_prompt",
+        "<!doctype html><body style='margin:0'><button id='ask' onclick=\"document.title='answer '+"
+        "prompt('您的名字？','访客')\" style='display:block;width:300px;height:80px;font-size:28px'>起名</button>"
+        "</body>");
+  testing_support::closeAlerts();
+  auto web = open(station.hostUrl("mob") + "outside_prompt");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  struct Case {
+    const char* typed;
+    const char* button;  // null: Return in the field
+    const char* answer;
+  };
+  for (const Case& c : {Case{"小明", "确定", "answer 小明"}, Case{"小红", nullptr, "answer 小红"},
+                        Case{"小刚", "取消", "answer null"}, Case{"", "确定", "answer 访客"}}) {
+    SCOPED_TRACE(c.answer);
+    auto at = drawnAt(*web->webView, "#ask");
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(driver.tapAt(*at));
+    ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
+    auto alert = driver.alert();
+    EXPECT_EQ(alert->title(), hostOfStation() + " 显示");
+    EXPECT_EQ(alert->message(), "您的名字？");
+    ASSERT_TRUE(alert->textField());
+    EXPECT_EQ(alert->textField()->text(), "访客");
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
+    if (*c.typed) {
+      ASSERT_TRUE(driver.type(c.typed));
+    }
+    if (c.button) {
+      ASSERT_TRUE(driver.tapAlertButton(c.button));
+    } else {
+      ASSERT_TRUE(driver.pressReturn());
+    }
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(waitFor([&] { return js(*web->webView, "document.title") == c.answer; }))
+        << js(*web->webView, "document.title").value_or("");
+    EXPECT_EQ(ui::Responder::currentFirstResponder(), web->webView.get());
+  }
+}
+
+// The program's own scripts (the page's size, measured with every picture sent; its title) run in
+// a world of the program's own, never with what the page replaced: the engine runs them as a
+// person's gesture, and a page's function they called would spend a tap on its text to step.
+TEST_F(PageScriptTest, APageThatReplacesWhatTheProgramsScriptsCallStepsNowhereAfterATapOnItsText) {
+  serve("outside_join",
+        "<!doctype html><body style='margin:0'><p id='text' onclick=\"this.style.background='#fc0'\" "
+        "style='height:80px;font-size:28px'>正文</p></body>");
+  testing_support::closeAlerts();
+  auto web = open(station.hostUrl("mob") + "outside_join");
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+  // Found before the page replaces join, which the finding script calls too.
+  auto text = drawnAt(*web->webView, "#text");
+  ASSERT_TRUE(text);
+  ASSERT_EQ(js(*web->webView,
+               "window.__joins=0;var join=Array.prototype.join;Array.prototype.join=function(){"
+               "window.__joins++;location.href='tel:96199';return join.apply(this,arguments)};'set'"),
+            "set");
+  const ui::ImageRef before = web->webView->engineFrame();
+  ASSERT_TRUE(driver.tapAt(*text));
+  // The tap's colour drawn is a picture measured after the tap.
+  ASSERT_TRUE(waitFor([&] { return web->webView->engineFrame() != before; }));
+  ASSERT_TRUE(js(*web->webView, "setTimeout(function(){window.__later=true},300);'set'"));
+  ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
+  loop.drain();
+  EXPECT_EQ(driver.alert(), nullptr) << driver.alert()->title();
+  EXPECT_EQ(js(*web->webView, "window.__joins"), "0");
+}
+
+// A frame of another origin inside one of our pages (an advert) is handed the gesture of a tap on
+// our page by a message our page posts it; a window it opens then is not our page's step, whether
+// it names itself as the window's referrer or hides, and our page stays.
+TEST_F(PageScriptTest, AWindowAnOutsideFrameOpensAfterATapOnOurPageLeavesOurPageShown) {
+  const std::string ours = station.hostUrl("mob");
+  std::string other = ours;
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  serve("outside_landing", "<!doctype html><title>广告</title><body>广告</body>");
+  int visit = 0;
+  for (const char* head : {"", "<meta name='referrer' content='no-referrer'>"}) {
+    SCOPED_TRACE(head);
+    // Each visit's pages under names of their own: none comes from the engine's cache.
+    const std::string advert = "outside_advert" + std::to_string(visit), framing = "framing" + std::to_string(visit);
+    ++visit;
+    serve(advert, std::string("<!doctype html><head>") + head +
+                      "</head><body>advert<script>addEventListener('message',function(){"
+                      "window.open('" +
+                      ours + "outside_landing');parent.postMessage('opened','*')});</script></body>");
+    serve(framing,
+          "<!doctype html><body style='margin:0'><button id='tell' onclick=\"frames[0].postMessage('go','*')\" "
+          "style='display:block;width:300px;height:80px;font-size:28px'>告诉</button>"
+          "<iframe src='" +
+              other + advert +
+              "' width='300' height='100'></iframe><script>addEventListener('message',function(e){"
+              "if(e.data==='opened')window.__opened=true})</script></body>");
+    testing_support::closeAlerts();
+    auto web = open(ours + framing);
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->engineFrame(); }));
+    ASSERT_TRUE(waitForPage(*web->webView, "document.readyState==='complete'"));
+    const std::string shown = web->webView->request().url;
+    auto tell = drawnAt(*web->webView, "#tell");
+    ASSERT_TRUE(tell);
+    ASSERT_TRUE(driver.tapAt(*tell));
+    ASSERT_TRUE(waitForPage(*web->webView, "window.__opened"));
+    ASSERT_TRUE(js(*web->webView, "setTimeout(function(){window.__later=true},300);'set'"));
+    ASSERT_TRUE(waitForPage(*web->webView, "window.__later"));
+    loop.drain();
+    EXPECT_FALSE(web->webView->isLoading());
+    EXPECT_EQ(web->webView->request().url, shown);
+    EXPECT_EQ(js(*web->webView, "location.href"), shown);
+    EXPECT_EQ(driver.alert(), nullptr) << driver.alert()->title();
+  }
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ constexpr const char* kStopDialogs = "禁止再显示";
 // The delegate of a page's panel on the engine: tells the page's answer once.
 class PageDialogAnswer : public ui::AlertViewDelegate {
  public:
-  PageDialogAnswer(bool confirm, std::function<void(ui::WebView::PageDialogAnswer)> answer)
+  PageDialogAnswer(bool confirm, ui::WebView::PageDialogAnswered answer)
       : confirm_(confirm), answer_(std::move(answer)) {}
   void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int64_t buttonIndex) override {
     auto answer = std::move(answer_);
@@ -30,7 +30,8 @@ class PageDialogAnswer : public ui::AlertViewDelegate {
            : confirm_ && buttonIndex != alert.cancelButtonIndex() && buttonIndex >= 0 &&
                    buttonIndex < alert.numberOfButtons()
                ? Answer::Confirmed
-               : Answer::Dismissed);
+               : Answer::Dismissed,
+           alert.textField() ? alert.textField()->text() : std::string());
   }
   // Taken down without an answer: the page has been left.
   void forget() { answer_ = nullptr; }
@@ -38,12 +39,12 @@ class PageDialogAnswer : public ui::AlertViewDelegate {
   void leave() {
     auto answer = std::move(answer_);
     answer_ = nullptr;
-    if (answer) answer(ui::WebView::PageDialogAnswer::Left);
+    if (answer) answer(ui::WebView::PageDialogAnswer::Left, {});
   }
 
  private:
   bool confirm_;
-  std::function<void(ui::WebView::PageDialogAnswer)> answer_;
+  ui::WebView::PageDialogAnswered answer_;
 };
 
 // The delegate of one confirm panel: it records that panel's answer only.
@@ -66,7 +67,7 @@ void installJavaScriptAlert(foundation::HookRegistrations& hooks) {
 }
 
 std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::PageDialog& dialog,
-                                            std::function<void(ui::WebView::PageDialogAnswer)> answer) {
+                                            ui::WebView::PageDialogAnswered answer) {
   auto delegate = std::make_shared<PageDialogAnswer>(dialog.confirm, std::move(answer));
   std::vector<std::string> others;
   if (dialog.confirm) others.push_back("确定");
@@ -81,6 +82,8 @@ std::function<void()> webViewShowPageDialog(ui::WebView&, const ui::WebView::Pag
   // Return answers the page as it asked, every time: 好的 for an alert, 确定 for a confirm, never
   // the stop its panels offer from the second on.
   alert->setDefaultButtonIndex(dialog.confirm ? 1 : 0);
+  // A prompt's answer is typed in its field, which holds the page's own text to begin with.
+  if (dialog.prompt) alert->addTextField(*dialog.prompt);
   alert->setLeftByBack([delegate] { delegate->leave(); });
   alert->show();
   std::weak_ptr<ui::AlertView> shown = alert;
