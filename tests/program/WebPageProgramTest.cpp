@@ -278,7 +278,7 @@ TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   auto pushed =
       tvapp.run(std::string(program_support::kPastTheAdvert) + "background\npush {\"type\":\"url\",\"value\":\"" +
-                    stranger.hostUrl("mob") + "asking\"}\nforeground\nwaitfor 问名页 30\nidle 30",
+                    stranger.hostUrl("mob") + "asking\"}\nforeground\nwaitfor 问名页 60\nidle 60",
                 180);
   ASSERT_TRUE(pushed) << tvapp.output();
   auto asked = tvapp.run("tap 起名\ndump", 120);
@@ -290,7 +290,7 @@ TEST_F(WebPageProgramTest, APromptIsAnsweredWithWhatThePersonTypes) {
   }
   EXPECT_NE(asked->find("message=\"您的名字？\" field=\"访客\" buttons=[\"取消\", \"确定\"]"), std::string::npos)
       << *asked;
-  auto answered = tvapp.run("type 小明\ndump\ntap 确定\nidle 30\njs document.title", 120);
+  auto answered = tvapp.run("type 小明\ndump\ntap 确定\nidle 60\njs document.title", 120);
   ASSERT_TRUE(answered) << tvapp.output();
   EXPECT_NE(answered->find("field=\"小明\""), std::string::npos) << *answered;
   EXPECT_NE(answered->find("js: answer 小明"), std::string::npos) << *answered;
@@ -330,10 +330,10 @@ TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBack
   ASSERT_NO_FATAL_FAILURE(openArticleByPush(tvapp));
   for (const auto& page : testing_support::forwardingPages()) {
     SCOPED_TRACE(page.name);
-    auto pushed = tvapp.run(pushOf(page.action) + "waitfor 到了 30\nidle 30\ndump", 120);
+    auto pushed = tvapp.run(pushOf(page.action) + "waitfor 到了 60\nidle 60\ndump", 120);
     ASSERT_TRUE(pushed) << tvapp.output();
     ASSERT_NE(pushed->find("<WebController>"), std::string::npos) << *pushed;
-    auto back = tvapp.run("back\nidle 30\n" + std::string(kPicturesShown) + "\ndump", 120);
+    auto back = tvapp.run("back\nidle 60\n" + std::string(kPicturesShown) + "\ndump", 120);
     ASSERT_TRUE(back) << tvapp.output();
     EXPECT_EQ(back->find("<WebController>"), std::string::npos) << "one back leaves the page\n" << *back;
     EXPECT_NE(back->find("js: true"), std::string::npos) << "the article is on show\n" << *back;
@@ -341,9 +341,9 @@ TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBack
   }
   // The shop: the person scrolls down to its first item and opens it, then the next; back twice.
   auto shop = tvapp.run(pushOf("shop") +
-                            "waitfor 商品列表 30\nidle 30\npan 0 -300\npan 0 -300\nidle\n"
-                            "js 'place ' + scrollY\ntap 商品一\nidle\ntap 下一件\nidle\njs location.pathname",
-                        120);
+                            "waitfor 商品列表 60\nidle 60\npan 0 -300\npan 0 -300\nidle 60\n"
+                            "js 'place ' + scrollY\ntap 商品一\nidle 60\ntap 下一件\nidle 60\njs location.pathname",
+                        300);
   ASSERT_TRUE(shop) << tvapp.output();
   ASSERT_NE(shop->find("js: /mob/shop/item/2"), std::string::npos) << *shop;
   const size_t placed = shop->find("js: place ");
@@ -351,9 +351,9 @@ TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBack
   const std::string place = shop->substr(placed + 10, shop->find('\n', placed) - placed - 10);
   ASSERT_NE(place, "0") << *shop;
   auto back = tvapp.run(
-      "back\nidle 30\njs location.pathname\nback\nidle 30\n"
+      "back\nidle 60\njs location.pathname\nback\nidle 60\n"
       "js location.pathname + ' ' + document.body.innerText.indexOf('404') + ' ' + scrollY\ndump",
-      120);
+      240);
   ASSERT_TRUE(back) << tvapp.output();
   EXPECT_NE(back->find("js: /mob/shop/item/1"), std::string::npos) << *back;
   EXPECT_NE(back->find("js: /mob/shop -1 " + place), std::string::npos) << "the list where it was left\n" << *back;

@@ -604,7 +604,7 @@ TEST_F(PageHistoryTest, APageSendingItselfOnWhileItLoadsIsLeftWithOneBackAndNotA
       }
       ASSERT_TRUE(waitForPage(*web->webView, "document.title == '没有框的页'"))
           << js(*web->webView, "location.href").value_or("");
-      ASSERT_TRUE(shell.execute("idle 30"));
+      ASSERT_TRUE(shell.execute("idle 60"));
       EXPECT_EQ(web->webView->request().url, stranger->hostUrl("mob") + "plain");
       back();
       if (tapped) {

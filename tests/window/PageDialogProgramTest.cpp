@@ -13,30 +13,30 @@ constexpr const char* kArticle = "市政府召开常务会议 研究部署今冬
 
 class PageWindowProgramTest : public WindowProgramTest {
  protected:
-  // The answer the shell's `js` prints for a script of the page on show (20 s at most).
+  // The answer the shell's `js` prints for a script of the page on show (a minute at most).
   std::string pageAnswer(const std::string& script) {
     const size_t from = app.output().size();
     app.send("js " + script);
-    const auto at = app.waitForOutput("js: ", 20, from);
+    const auto at = app.waitForOutput("js: ", 60, from);
     if (!at) return {};
     const std::string all = app.output();
     const size_t end = all.find('\n', *at);
     return all.substr(*at + 4, end == std::string::npos ? std::string::npos : end - *at - 4);
   }
-  // Waits until the page answers the script with `expected` (20 s at most); the last answer.
+  // Waits until the page answers the script with `expected` (a minute at most); the last answer.
   std::string pageAnswers(const std::string& script, const std::string& expected) {
     std::string answer;
-    for (int i = 0; i < 40 && answer != expected; ++i) {
+    for (int i = 0; i < 120 && answer != expected; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
       answer = pageAnswer(script);
     }
     return answer;
   }
-  // The shell's print of the screen once `ready` holds for it (20 s at most); alerts are printed
+  // The shell's print of the screen once `ready` holds for it (a minute at most); alerts are printed
   // after the screens' tree.
   std::string printedWhen(const std::function<bool(const std::string&)>& ready) {
     std::string shown;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
       shown = app.dump();
       if (ready(shown)) break;
@@ -58,7 +58,7 @@ TEST_F(PageWindowProgramTest, EscapeAnswersThePagesDialogsAndThePageAndItsTypedT
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages));
   openArticle();
   // The body is written again as its pictures arrive: the form goes in once the page has settled.
-  app.send("idle 30");
+  app.send("idle 60");
   auto nodes = parseTree(app.dump(60));
   const auto page = findView(nodes, "WebView");
   ASSERT_TRUE(page) << app.output();

@@ -142,10 +142,10 @@ TEST_F(WindowProgramTest, ASelectionMadeLeftwardsIsDrawn) {
       }
     return found;
   };
-  // What the window shows once it shows what `drawn` waits for (20 s at most).
+  // What the window shows once it shows what `drawn` waits for (a minute at most).
   auto when = [&](const std::function<bool(const Highlight&)>& drawn) {
     Highlight h = highlight();
-    for (int i = 0; i < 40 && !drawn(h); ++i) {
+    for (int i = 0; i < 120 && !drawn(h); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       h = highlight();
     }

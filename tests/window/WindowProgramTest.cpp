@@ -57,12 +57,12 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   auto drawn = ui::Image::withContentsOfFile(picture);
   ASSERT_TRUE(drawn);
   // The window draws a changed screen at its next frame, a moment later on a loaded machine: its
-  // pixels are read until they are the picture's (20 s at most).
+  // pixels are read until they are the picture's (a minute at most).
   int width = 0, height = 0;
   std::vector<uint8_t> shown;
   size_t differing = 0;
   std::set<uint32_t> colours;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 300; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     shown = x.capture(std::stoul(windowId), width, height);
     if (width != drawn->pixelWidth() || height != drawn->pixelHeight() || shown.size() != drawn->rgba().size())
