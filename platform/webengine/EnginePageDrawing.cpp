@@ -1,0 +1,109 @@
+// A page's pictures: the view drawn at the size in sight, taken while it changes, and sent with the
+// whole page's size.
+#include "platform/webengine/EnginePage.h"
+
+#include "platform/webengine/EnginePageTell.h"
+
+#include <cstdio>
+
+namespace webengine {
+
+void EnginePage::wake() {
+  capture_.changed();
+  if (frameTimer_ || !view_) return;
+  frameTimer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kFrameIntervalMs,
+      [](gpointer data) -> gboolean {
+        auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+        if (!self) return G_SOURCE_REMOVE;
+        if (self->capture_.resting()) {
+          self->frameTimer_ = 0;
+          return G_SOURCE_REMOVE;
+        }
+        self->frameTick();
+        return G_SOURCE_CONTINUE;
+      },
+      weakHandle(), [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+}
+
+void EnginePage::frameTick() {
+  if (!frameInFlight_ && width_ > 0 && height_ > 0) takeFrame();
+}
+
+void EnginePage::takeFrame() {
+  frameInFlight_ = true;
+  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
+                               engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
+}
+
+void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = WebKitEngine::takeCall(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  auto self = call ? call->page.lock() : nullptr;
+  if (error) g_error_free(error);
+  if (!self) {
+    if (surface) cairo_surface_destroy(surface);
+    return;
+  }
+  self->frameInFlight_ = false;
+  if (!surface) return;
+  if (!self->shows(source)) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
+  // The whole page's size goes with the picture, so the program's scroller matches it. Measured
+  // in the program's world: the engine runs a script it is asked for as a person's gesture, and a
+  // page function run from here (a replaced Array.prototype.join) would step with one several times
+  // a second.
+  webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, kOwnWorld, nullptr, nullptr,
+                                      onContentSize, self->engine_.holdCall({self.get(), self, frame, nullptr}));
+}
+
+void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = WebKitEngine::takeCall(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  auto self = call ? call->page.lock() : nullptr;
+  const auto [cw, ch] = FrameCapture::contentSizeOf(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (!self) return;
+  std::shared_ptr<const Frame> frame = call->frame;
+  if (!self->capture_.isNew(frame, cw, ch)) return;
+  // A copy of its own goes to the program: nothing the engine allocates is shared.
+  self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
+}
+
+void EnginePage::setViewport(double width, double height, double scale) {
+  if (scale <= 0) return;
+  if (!view_) {
+    // Kept for the view the next load makes.
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    return;
+  }
+  const auto [drawnScale, w, h] = FrameCapture::drawnSize(width, height, scale);
+  scale = drawnScale;
+  if (width == width_ && height == height_ && scale == scale_) return;
+  width_ = width;
+  height_ = height;
+  scale_ = scale;
+  // The page lays out at the view's width in points: the window has the pixels, the zoom the scale.
+  webkit_web_view_set_zoom_level(view_, scale);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  wake();
+}
+
+void EnginePage::scrollTo(double x, double y) {
+  if (!view_) return;
+  char script[96];
+  std::snprintf(script, sizeof script, "window.scrollTo(%.1f,%.1f)", x, y);
+  webkit_web_view_evaluate_javascript(view_, script, -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
+  wake();
+}
+
+}  // namespace webengine

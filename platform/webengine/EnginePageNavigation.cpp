@@ -1,0 +1,206 @@
+// A page's steps asked of the program: the engine's policy decisions, the windows a page opens and
+// the links the engine would follow unasked, each held until the program's answer.
+#include "platform/webengine/EnginePage.h"
+
+#include "platform/webengine/EnginePageTell.h"
+#include "platform/webengine/ReferrerRule.h"
+
+#include <algorithm>
+
+namespace webengine {
+
+void EnginePage::decide(uint64_t decision, bool allow) {
+  auto it = decisions_.find(decision);
+  if (it != decisions_.end()) {
+    // A page the engine cannot show is not shown, as the engine would have decided without us.
+    const bool shown =
+        !WEBKIT_IS_RESPONSE_POLICY_DECISION(it->second) ||
+        webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(it->second));
+    if (allow && shown) {
+      if (WEBKIT_IS_NAVIGATION_POLICY_DECISION(it->second)) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        lastLetGo_ = uri ? uri : "";
+        letGoGesture_ = webkit_navigation_action_is_user_gesture(action);
+        if (movingSteps_.count(decision)) stepLetGo(lastLetGo_);
+      }
+      webkit_policy_decision_use(it->second);
+      if (movingAnswers_.count(decision)) moved_ = true;
+    } else {
+      webkit_policy_decision_ignore(it->second);
+    }
+    movingAnswers_.erase(decision);
+    movingSteps_.erase(decision);
+    g_object_unref(it->second);
+    decisions_.erase(it);
+  }
+  auto opened = newWindows_.find(decision);
+  if (opened != newWindows_.end()) {
+    // A page's new window opens in this view, as the phone's web view does.
+    if (allow && view_) {
+      ownLoad_ = opened->second;
+      // The engine reports no gesture for this load: it carries the one the window was opened with.
+      lastLetGo_ = opened->second;
+      letGoGesture_ = gestureWindows_.count(decision) > 0;
+      webkit_web_view_load_uri(view_, opened->second.c_str());
+    }
+    gestureWindows_.erase(decision);
+    newWindows_.erase(opened);
+  }
+  wake();
+}
+
+gboolean EnginePage::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self) return FALSE;
+  // A page kept aside takes no step of its own: it is shown again as it was left.
+  if (!self->shows(view)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Which process a page belongs in is known only by its address, which the program judges: a
+    // main frame's web page waits for its word (a frame inside a page stays where its page is).
+    auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(answer)) return FALSE;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(answer);
+    const gchar* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+    const std::string url = uri ? uri : "";
+    if (!url.starts_with("http://") && !url.starts_with("https://")) return FALSE;
+    const uint64_t id = ++self->nextId_;
+    self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    const bool moved = self->movesProcess(url);
+    if (moved) self->movingAnswers_.insert(id);
+    self->tell([id, url, moved, load = self->mainLoad_](PageListener& l) { l.pageResponse(id, url, moved, load); });
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !self->openedByMainFrame(action)) {
+    webkit_policy_decision_ignore(decision);
+    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+    return TRUE;
+  }
+  const Navigation navigation = self->navigationOf(action);
+  const uint64_t id = ++self->nextId_;
+  StepDetails details;
+  const gchar* method = webkit_uri_request_get_http_method(request);
+  if (method && *method) details.method = method;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Asked like a navigation; on yes it loads in this view.
+    webkit_policy_decision_ignore(decision);
+    self->newWindows_[id] = url;
+    if (navigation != Navigation::Other) self->gestureWindows_.insert(id);
+  } else {
+    // A server's redirect while the main frame's load is under way belongs to that load (the
+    // engine does not say which frame a step is of; a frame's redirect in that moment is taken
+    // for the page's). It is asked about, as every step is, and is no new page of the history.
+    details.redirect = webkit_navigation_action_is_redirect(action) && self->provisional_;
+    details.programLoad = details.redirect && self->mainLoad_.program;
+    // The program asked the question of its own loads before it made them.
+    if (!details.redirect && !self->ownLoad_.empty() && url == self->ownLoad_) {
+      self->ownLoad_.clear();
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    const bool moves = self->movesProcess(url);
+    if (!details.redirect) details.newProcess = moves;
+    if (moves) self->movingSteps_.insert(id);
+    self->decisions_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+  }
+  self->tell([id, url, navigation, details](PageListener& l) { l.pageNavigation(id, url, navigation, details); });
+  return TRUE;
+}
+
+Navigation EnginePage::navigationOf(WebKitNavigationAction* action) {
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return Navigation::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return Navigation::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return Navigation::FormResubmitted;
+    default: break;
+  }
+  // A redirect carries the gesture of the link or form it redirects, whose input that step spent.
+  const bool gesture = webkit_navigation_action_is_user_gesture(action);
+  const bool byPerson = webkit_navigation_action_is_redirect(action) ? gesture && type != WEBKIT_NAVIGATION_TYPE_OTHER
+                                                                     : spendPersonsInput(gesture);
+  if (!byPerson) return Navigation::Other;
+  // A step the tap's handler made (it set the location) is asked about as the tapped link is.
+  return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ? Navigation::FormSubmitted : Navigation::LinkClicked;
+}
+
+bool EnginePage::openedByMainFrame(WebKitNavigationAction* action) const {
+  // The engine names the opening document only by the Referer it gives the new window's request
+  // (the origin alone towards another origin). A page of the program's own (no web address) sends
+  // none, and neither does a page whose referrer policy says so or a secure page opening a plain
+  // one: such a window is the main frame's only where no frame of another origin is in the page,
+  // which could hide itself so.
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const auto opener = referrer && *referrer ? originOf(referrer) : std::nullopt;
+  auto main = originOf(committed_);
+  if (main && main->scheme != "http" && main->scheme != "https") main.reset();
+  if (opener) return main && *opener == *main;
+  const auto frames = view_ ? frameOrigins_.find(webkit_web_view_get_user_content_manager(view_)) : frameOrigins_.end();
+  if (frames == frameOrigins_.end()) return true;
+  return std::none_of(frames->second.begin(), frames->second.end(), [&](const std::string& frame) {
+    const auto origin = originOf(frame);
+    // Within a page of no web address, a frame of its own (blank, written in place) has none.
+    return main ? origin != main : origin && (origin->scheme == "http" || origin->scheme == "https");
+  });
+}
+
+void EnginePage::onUnaskedLink(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->view_ || webkit_web_view_get_user_content_manager(self->view_) != content) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  const std::string url = text ? text : "";
+  g_free(text);
+  // Asked like a navigation; on yes it loads in this view, as a new window's address does.
+  const uint64_t id = ++self->nextId_;
+  self->newWindows_[id] = url;
+  self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
+}
+
+void EnginePage::onFrameOrigin(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  JSCValue* value = self ? webkit_javascript_result_get_js_value(result) : nullptr;
+  if (!value || !jsc_value_is_string(value)) return;
+  gchar* origin = jsc_value_to_string(value);
+  self->frameOrigins_[content].insert(origin ? origin : "null");
+  g_free(origin);
+}
+
+GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  // No window is made: a link's new window was asked about by its policy decision, and a script's
+  // (window.open) is asked about here as a tapped link is, when a tap stands behind it. One the
+  // page opens by itself is not opened, as a browser stops a pop-up.
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->shows(view)) return nullptr;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string url = uri ? uri : "";
+  if (url.empty() || url == "about:blank") return nullptr;
+  if (!self->openedByMainFrame(action)) {
+    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+    return nullptr;
+  }
+  if (!self->spendPersonsInput(webkit_navigation_action_is_user_gesture(action))) {
+    self->engine_.log(false, "a window a page opened by itself is not opened");
+    return nullptr;
+  }
+  // On yes it loads in this view, as a new window's address does, with the person's gesture.
+  const uint64_t id = ++self->nextId_;
+  self->newWindows_[id] = url;
+  self->gestureWindows_.insert(id);
+  self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
+  return nullptr;
+}
+
+}  // namespace webengine
