@@ -10,10 +10,12 @@
 
 AppServices::AppServices() {
   // The stand-in of a layer whose services are made here (see ServiceHost::currentAs): this class's.
-  setWholeStandIn([]() -> foundation::ServiceHost& {
-    static AppServices* const standIn = new AppServices(StandIn{});
-    return *standIn;
-  });
+  setWholeStandIn(
+      []() -> foundation::ServiceHost& {
+        static AppServices* const standIn = new AppServices(StandIn{});
+        return *standIn;
+      },
+      typeid(AppServices));
 }
 
 AppServices::AppServices(StandIn standIn) : ScreenServices(standIn) {}

@@ -64,9 +64,20 @@ namespace {
 // Set once the program's application object has been made: a function of the program's code, not
 // state of a run.
 std::atomic<ServiceHost& (*)()> g_wholeStandIn{nullptr};
+std::atomic<const std::type_info*> g_wholeType{nullptr};
 }  // namespace
 
-void ServiceHost::setWholeStandIn(ServiceHost& (*make)()) { g_wholeStandIn.store(make); }
+void ServiceHost::setWholeStandIn(ServiceHost& (*make)(), const std::type_info& whole) {
+  g_wholeType.store(&whole);
+  g_wholeStandIn.store(make);
+}
+
+bool ServiceHost::isWhole(const ServiceHost& host) {
+  // While a class's destructor runs, the object's type is that class's: below the whole, once the
+  // whole's own part has ended.
+  const std::type_info* whole = g_wholeType.load();
+  return whole && typeid(host) == *whole;
+}
 
 ServiceHost& ServiceHost::wholeStandIn() {
   if (auto* make = g_wholeStandIn.load()) return make();

@@ -66,10 +66,17 @@ class ServiceHost {
   // A Part whose services a higher layer makes (one that names them, as the screens' services the
   // program assembles, but cannot make them) is abstract: its stand-in is the whole application's
   // (see setWholeStandIn).
+  //
+  // While the object ends, its layers end from the top: once the whole application's class has
+  // ended, an abstract Part's accessors would reach no code (a pure virtual call), so from then on
+  // such a Part is answered as one that has ended.
   template <class Part>
   static Part& currentAs() {
     ServiceHost* host = inForce();
-    if (auto* part = dynamic_cast<Part*>(host)) return *part;
+    if (auto* part = dynamic_cast<Part*>(host)) {
+      if constexpr (!std::is_abstract_v<Part>) return *part;
+      if (isWhole(*host)) return *part;
+    }
     notInForce(host, typeid(Part));
     if constexpr (std::is_abstract_v<Part>) {
       return dynamic_cast<Part&>(wholeStandIn());
@@ -78,9 +85,10 @@ class ServiceHost {
       return *standIn;
     }
   }
-  // What makes the stand-in of the whole application (its most derived class, made once, never
-  // ended), for the abstract Parts above: the program's application object gives it as it is made.
-  static void setWholeStandIn(ServiceHost& (*make)());
+  // What makes the stand-in of the whole application (its most derived class `whole`, made once,
+  // never ended), for the abstract Parts above: the program's application object gives it as it
+  // is made.
+  static void setWholeStandIn(ServiceHost& (*make)(), const std::type_info& whole);
 
   // The host's platform service of type T, made by `make` (answering a std::unique_ptr<T>) on the
   // first request.
@@ -135,6 +143,8 @@ class ServiceHost {
 
   static ServiceHost* inForce();
   static ServiceHost& wholeStandIn();
+  // Whether the host is still of the whole application's class (not yet ended down to a layer).
+  static bool isWhole(const ServiceHost& host);
   static void notInForce(ServiceHost* host, const std::type_info& part);
 
   struct Entry {

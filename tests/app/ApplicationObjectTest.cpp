@@ -110,6 +110,23 @@ TEST(ApplicationObject, ItsScreensGoBeforeItsServices) {
   EXPECT_FALSE(log.contains("made while its application object ended")) << log.joined();
 }
 
+// What the lower layers' end reaches (the last holder of a hook, a service's destructor) may ask
+// for an area's service after the program's own part of the object has ended: that is an order
+// fault, said and counted, and the asker is answered by the stand-in, never by a call into a part
+// that has gone.
+TEST(ApplicationObject, AnAreaServiceAskedForAsItsObjectEndsIsAnOrderFault) {
+  struct AsksOnItsEnd {
+    ~AsksOnItsEnd() { ScreenServices::current().regions(); }
+  };
+  const uint64_t before = foundation::ServiceHost::orderFaults();
+  {
+    AppServices ending;
+    ending.advertStartOpener = [asks = std::make_shared<AsksOnItsEnd>()] {};
+  }
+  EXPECT_EQ(foundation::ServiceHost::orderFaults() - before, 1u);
+  testing_support::acknowledgeOrderFaults();
+}
+
 // The hooks the program installs come out as their application object ends, with nothing asked of
 // whoever ends it: each is gone once the object's hooks have ended (the first step of its end,
 // while its services still stand), so none is left reaching into the ended object's services.
