@@ -335,7 +335,7 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
       if (auto to = keptMoves_.find(fields[i].relatesTo); !fields[i].relatesTo.empty() && to != keptMoves_.end())
         follow(to->second, row.values[i]);
   for (auto& row : taken) {
-    auto object = std::make_shared<Object>(t.entity, row.id, &t);
+    ObjectRef object = t.makeObject(row.id);
     object->values_ = std::move(row.values);
     object->inserted_ = row.inserted;
     object->changed_ = !row.inserted;
@@ -343,7 +343,6 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
     t.pending[row.id] = object;
     t.pendingSince[row.id] = ++keptOrder_;
     t.takenBack.insert(row.id);
-    t.keepLive(row.id, object.get());
   }
   if (!moved.empty()) followMovedRows(entity.name(), moved);
 }

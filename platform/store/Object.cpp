@@ -4,13 +4,10 @@
 #include "platform/store/StoreTable.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace store {
-
-namespace detail {
-// Defined by the store: records that the object has unsaved changes.
-void noteChanged(Table& table, const ObjectRef& object);
-}  // namespace detail
 
 bool coerceToField(FieldType type, Value& value) {
   if (isUnset(value)) return true;
@@ -56,6 +53,18 @@ Object::Object(const std::shared_ptr<const EntityDescription>& entity, int64_t i
 Object::~Object() {
   if (table_) table_->live.erase(id_, this);
 }
+
+#ifndef NDEBUG
+void Object::countedOnItsThread() const {
+  if (maker_ == std::this_thread::get_id()) return;
+  const std::string line =
+      "object store: a reference to a " + entity_->name() + " was counted on another thread than the one that made it";
+  foundation::log::error(line);
+  foundation::log::flush();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::abort();
+}
+#endif
 
 Value Object::value(const std::string& field) const {
   auto index = entity_->indexOf(field);
@@ -114,7 +123,7 @@ bool Object::setValue(const std::string& field, Value value) {
   // change since the last save needs to tell it.
   if (!deleted_ && !inserted_ && !changed_) {
     changed_ = true;
-    if (table_) detail::noteChanged(*table_, shared_from_this());
+    if (table_) table_->notePending(id_, ObjectRef(this));
   }
   return true;
 }

@@ -3,11 +3,16 @@
 #include "platform/store/EntityDescription.h"
 #include "platform/store/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+#ifndef NDEBUG
+#include <thread>
+#endif
 
 namespace store {
 
@@ -15,11 +20,59 @@ namespace detail {
 struct Table;
 }
 
+class Object;
+
+// A holder of an object of the store, counted in the object itself. A find hands out one reference
+// a row and its caller ends them together, so the count is part of the object: no block of its own
+// to allocate, no weak count kept beside it, and the plain pointer the store keeps of a live row
+// becomes a reference by counting up. Only the store makes objects (Table::makeObject).
+//
+// The count is plain, not atomic: objects belong to the main thread, like the store, and no
+// reference to one is copied, kept or let go on another thread (network replies, FTP transfers and
+// other workers' results reach the main loop before any object is touched, and a reply's closure is
+// run or dropped there). Debug builds stop at a count changed on another thread than the object's
+// maker's.
+class ObjectRef {
+ public:
+  constexpr ObjectRef() noexcept = default;
+  constexpr ObjectRef(std::nullptr_t) noexcept {}
+  ObjectRef(const ObjectRef& other) noexcept : ObjectRef(other.object_) {}
+  ObjectRef(ObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ObjectRef& operator=(const ObjectRef& other) noexcept {
+    ObjectRef(other).swap(*this);
+    return *this;
+  }
+  ObjectRef& operator=(ObjectRef&& other) noexcept {
+    ObjectRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ObjectRef();
+
+  Object* get() const noexcept { return object_; }
+  Object& operator*() const noexcept { return *object_; }
+  Object* operator->() const noexcept { return object_; }
+  explicit operator bool() const noexcept { return object_ != nullptr; }
+  void reset() noexcept { ObjectRef().swap(*this); }
+  void swap(ObjectRef& other) noexcept { std::swap(object_, other.object_); }
+
+  friend bool operator==(const ObjectRef& a, const ObjectRef& b) noexcept { return a.object_ == b.object_; }
+  friend bool operator==(const ObjectRef& a, std::nullptr_t) noexcept { return a.object_ == nullptr; }
+
+ private:
+  friend class Object;
+  friend struct detail::Table;
+  friend class ObjectStore;
+  // One more holder of an object the store reaches by a plain pointer (or of a new one).
+  explicit ObjectRef(Object* object) noexcept;
+
+  Object* object_ = nullptr;
+};
+
 // One row of an entity, live in memory. The store hands out one object per row: every fetch of
 // the same row returns the same object, so a change made through any holder is seen by all, and
 // by later fetches, before it is saved. Changes reach the file only with the store's save.
 // Objects belong to the main thread, like the store.
-class Object : public std::enable_shared_from_this<Object> {
+class Object {
  public:
   const EntityDescription& entity() const { return *entity_; }
   // Stable for the row's life and increasing in insertion order.
@@ -50,17 +103,27 @@ class Object : public std::enable_shared_from_this<Object> {
   // Values by field index, in the entity's field order (the store's own access).
   const std::vector<Value>& values() const { return values_; }
 
-  // `entity` lives as long as the process (the store's descriptions do: an object may outlive its
-  // store, and it keeps only a plain pointer, so that a find counts no reference for every row).
-  Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table);
-  // Leaves its table's objects alive.
-  ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
  private:
   friend class ObjectStore;
   friend struct detail::Table;
+  friend class ObjectRef;
+  // Made by its table only (Table::makeObject), ended by its last reference.
+  // `entity` lives as long as the process (the store's descriptions do: an object may outlive its
+  // store, and it keeps only a plain pointer, so that a find counts no reference for every row).
+  Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table);
+  // Leaves its table's objects alive.
+  ~Object();
+#ifndef NDEBUG
+  // Stops the program when the calling thread is not the maker's: the count is plain.
+  void countedOnItsThread() const;
+  std::thread::id maker_ = std::this_thread::get_id();
+#endif
+
+  // The references held (ObjectRef).
+  size_t refs_ = 0;
   const EntityDescription* entity_;
   int64_t id_;
   // The table whose live objects it is among, null once it is not (its table ended, or it was
@@ -73,7 +136,21 @@ class Object : public std::enable_shared_from_this<Object> {
   bool deleted_ = false;
 };
 
-using ObjectRef = std::shared_ptr<Object>;
+inline ObjectRef::ObjectRef(Object* object) noexcept : object_(object) {
+  if (!object_) return;
+#ifndef NDEBUG
+  object_->countedOnItsThread();
+#endif
+  ++object_->refs_;
+}
+
+inline ObjectRef::~ObjectRef() {
+  if (!object_) return;
+#ifndef NDEBUG
+  object_->countedOnItsThread();
+#endif
+  if (--object_->refs_ == 0) delete object_;
+}
 
 // Brings a value to the kind a field of `type` holds; false when it cannot (a text for a number,
 // a number for a text, a fraction for an integer).

@@ -21,8 +21,6 @@ namespace store {
 
 namespace detail {
 
-void noteChanged(Table& table, const ObjectRef& object) { table.notePending(object->objectId(), object); }
-
 Error failure(const std::string& message) {
   foundation::log::error("object store: " + message);
   return Error{message};
@@ -369,12 +367,11 @@ Result<void> ObjectStore::createOrMigrate(Table& t) {
 
 ObjectRef ObjectStore::liveObject(const std::shared_ptr<Table>& table, int64_t id, sqlite3_stmt* row) {
   Table& t = *table;
-  if (Object* known = t.live.find(id)) return known->shared_from_this();
-  auto object = std::make_shared<Object>(t.entity, id, &t);
+  if (Object* known = t.live.find(id)) return ObjectRef(known);
+  ObjectRef object = t.makeObject(id);
   const auto& fields = t.entity->fields();
   for (size_t i = 0; i < fields.size(); ++i)
     readColumn(row, static_cast<int>(i + 1), fields[i].type, object->values_[i]);
-  t.keepLive(id, object.get());
   return object;
 }
 
@@ -383,10 +380,9 @@ ObjectRef ObjectStore::create(const EntityDescription& entity) {
   if (!declared) return nullptr;
   auto t = *declared;
   int64_t id = t->nextId++;
-  auto object = std::make_shared<Object>(t->entity, id, t.get());
+  ObjectRef object = t->makeObject(id);
   object->inserted_ = true;
   t->notePending(id, object);
-  t->keepLive(id, object.get());
   return object;
 }
 
@@ -454,7 +450,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
     if (object->inserted_)
       created.push_back(object);
     else if (object->changed_ || object->deleted_)
-      reread.push_back(object->shared_from_this());
+      reread.push_back(ObjectRef(object));
   });
   for (Object* object : created) {
     object->deleted_ = true;
@@ -613,7 +609,7 @@ Result<ObjectRef> ObjectStore::findByObjectId(const EntityDescription& entity, i
   auto declared = table(entity);
   if (!declared) return declared.failure();
   auto t = *declared;
-  if (Object* known = t->live.find(objectId)) return known->deleted_ ? ObjectRef() : known->shared_from_this();
+  if (Object* known = t->live.find(objectId)) return known->deleted_ ? ObjectRef() : ObjectRef(known);
   if (!db_ || !t->made || objectId < t->removedBelow || t->removed.count(objectId)) return ObjectRef();
   CachedUse s(prepared(t->rowSql));
   if (!s.ok()) return failure("could not read " + entity.name() + " from " + path_ + ": " + lastError());

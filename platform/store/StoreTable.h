@@ -26,9 +26,12 @@ struct Table {
     live.forEach([](int64_t, Object* object) { object->table_ = nullptr; });
   }
 
-  // Makes `object` the live one of its id; one it replaces no longer reaches the table.
-  void keepLive(int64_t id, Object* object) {
-    if (Object* replaced = live.insert(id, object)) replaced->table_ = nullptr;
+  // The one place objects are made: a new object of this table, the live one of its id (one it
+  // replaces no longer reaches the table).
+  ObjectRef makeObject(int64_t id) {
+    ObjectRef object(new Object(entity, id, this));
+    if (Object* replaced = live.insert(id, object.get())) replaced->table_ = nullptr;
+    return object;
   }
   // Takes a live object out of the table, which it then no longer reaches.
   void letGo(Object* object) {
