@@ -60,28 +60,19 @@ size_t skipBlanks(std::string_view text, size_t at) {
   return at;
 }
 
-// The items as the keychain writes them: a table of services, each a table of texts.
-Json soundItems(const Json& items) {
-  Json out = Json::object();
+using Items = std::map<std::string, std::map<std::string, std::string>>;
+
+// The items as the keychain writes them, a table of services, each a table of texts: what is of
+// another type is left out.
+Items soundItems(const Json& items) {
+  Items out;
   for (auto s = items.begin(); s != items.end(); ++s) {
     if (!s.value().is_object()) continue;
-    Json accounts = Json::object();
+    auto& accounts = out[s.key()];
     for (auto a = s.value().begin(); a != s.value().end(); ++a)
-      if (a.value().is_string()) accounts[a.key()] = a.value();
-    out[s.key()] = std::move(accounts);
+      if (a.value().is_string()) accounts[a.key()] = a.value().get<std::string>();
   }
   return out;
-}
-
-Json readItems(const std::string& path) {
-  std::string text;
-  if (!foundation::paths::readFile(path, text)) return Json::object();
-  auto items = foundation::parseJson(text);
-  if (!items || !items->is_object()) {
-    foundation::log::error("keychain file is not readable, treating it as empty: " + path);
-    return Json::object();
-  }
-  return *items;
 }
 }  // namespace
 
@@ -103,7 +94,13 @@ Keychain::Keychain(std::string path) : path_(std::move(path)) {
   std::string text;
   if (!foundation::paths::readFile(path_, text)) return;
   auto items = foundation::parseJson(text);
-  if (items && items->is_object() && soundItems(*items) == *items) return;
+  if (items && items->is_object()) {
+    Items sound = soundItems(*items);
+    if (Json(sound) == *items) {
+      items_ = std::move(sound);
+      return;
+    }
+  }
   damaged_ = true;
   damagedText_ = text;
   // Kept for a person to recover from, as the settings file and the store keep theirs; no earlier
@@ -119,7 +116,7 @@ Keychain::Keychain(std::string path) : path_(std::move(path)) {
   // Items of the wrong type (a value that is no text, a service that is no table) are what is
   // damaged in a file that is JSON still: the sound items stay.
   if (items && items->is_object()) {
-    (void)write(foundation::toPrettyJson(soundItems(*items)));
+    (void)keep(soundItems(*items));
     foundation::log::error("keychain file holds items of the wrong type, keeping the others; it is kept as " + aside);
     return;
   }
@@ -151,51 +148,53 @@ std::optional<std::string> Keychain::salvagedPassword(const std::string& service
 
 std::optional<std::string> Keychain::password(const std::string& service, const std::string& account) const {
   std::lock_guard lock(mutex_);
-  Json items = readItems(path_);
-  auto s = items.find(service);
-  if (s == items.end() || !s->is_object()) return std::nullopt;
-  auto a = s->find(account);
-  if (a == s->end() || !a->is_string()) return std::nullopt;
-  return a->get<std::string>();
+  auto s = items_.find(service);
+  if (s == items_.end()) return std::nullopt;
+  auto a = s->second.find(account);
+  if (a == s->second.end()) return std::nullopt;
+  return a->second;
 }
 
 bool Keychain::setPassword(const std::string& service, const std::string& account, const std::string& value) {
   std::lock_guard lock(mutex_);
-  Json items = readItems(path_);
-  if (!items[service].is_object()) items[service] = Json::object();
+  Items items = items_;
   items[service][account] = value;
-  return write(foundation::toPrettyJson(items));
+  return keep(std::move(items));
 }
 
 bool Keychain::remove(const std::string& service, const std::string& account) {
   std::lock_guard lock(mutex_);
-  Json items = readItems(path_);
-  auto s = items.find(service);
-  if (s == items.end() || !s->is_object() || !s->contains(account)) return true;
-  s->erase(account);
-  return write(foundation::toPrettyJson(items));
+  auto s = items_.find(service);
+  if (s == items_.end() || !s->second.contains(account)) return true;
+  Items items = items_;
+  items[service].erase(account);
+  return keep(std::move(items));
 }
 
 bool Keychain::keepItemAside(const std::string& service, const std::string& account) {
   std::lock_guard lock(mutex_);
-  Json items = readItems(path_);
-  auto s = items.find(service);
-  if (s == items.end() || !s->is_object() || !s->contains(account)) return true;
-  const auto& value = (*s)[account];
-  const std::string text = value.is_string() ? value.get<std::string>() : foundation::toPrettyJson(value);
+  auto s = items_.find(service);
+  if (s == items_.end() || !s->second.contains(account)) return true;
   const std::string aside = foundation::paths::asideName(path_);
-  if (!foundation::paths::writeFileAtomically(aside, text, kFileMode)) {
+  if (!foundation::paths::writeFileAtomically(aside, s->second.at(account), kFileMode)) {
     foundation::log::error("keychain item could not be kept aside: " + aside);
     return false;
   }
-  s->erase(account);
-  return write(foundation::toPrettyJson(items));
+  Items items = items_;
+  items[service].erase(account);
+  return keep(std::move(items));
 }
 
-bool Keychain::write(const std::string& text) {
+bool Keychain::keep(Items items) {
+  if (!write(items)) return false;
+  items_ = std::move(items);
+  return true;
+}
+
+bool Keychain::write(const Items& items) {
   const std::string folder = std::filesystem::path(path_).parent_path().string();
   if (!folder.empty() && foundation::paths::createDirectories(folder)) ::chmod(folder.c_str(), kFolderMode);
-  if (!foundation::paths::writeFileAtomically(path_, text, kFileMode)) {
+  if (!foundation::paths::writeFileAtomically(path_, foundation::toPrettyJson(Json(items)), kFileMode)) {
     foundation::log::error("keychain could not be written: " + path_);
     return false;
   }

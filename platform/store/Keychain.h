@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@ namespace store {
 // A file found damaged when the keychain is opened (no JSON object: garbage, empty, cut, a list)
 // is moved aside to "<path>.corrupt" and the keychain starts empty; what can still be read in it
 // stays at hand (salvagedPassword), and the owner of the keychain says what was lost.
+//
+// The file is read once, as the keychain opens; lookups answer from the items kept in memory, and a
+// change is written to the file before it is kept, so what a lookup answers is what the file holds
+// and what the next start reads (a change the disk refuses is not kept either). Nothing else writes
+// the file meanwhile: the program holds its home for the whole run (a lock on <home>/.tvapp.lock,
+// taken before anything opens the keychain and let go only as the process ends), so a second
+// program started on the same home ends before it reads it. A test that writes the file itself
+// opens the keychain again after (reloadSharedForTesting).
 class Keychain {
  public:
   // The installation's keychain: <home>/Library/Keychains/keychain.json.
@@ -35,13 +44,18 @@ class Keychain {
   // The value an item had in the damaged file, where the file still shows it whole (a cut file
   // keeps what came before the cut); none without a damaged file.
   std::optional<std::string> salvagedPassword(const std::string& service, const std::string& account) const;
-  // Re-reads the shared keychain from the current home folder (a restart, in tests).
+  // Re-reads the shared keychain's file from the current home folder (a restart, in tests).
   static void reloadSharedForTesting();
 
  private:
-  bool write(const std::string& text);
+  // Each service's accounts with their values: the file's items.
+  using Items = std::map<std::string, std::map<std::string, std::string>>;
+  // Writes `items` to the file and, once they are there, keeps them.
+  bool keep(Items items);
+  bool write(const Items& items);
   mutable std::mutex mutex_;
   std::string path_;
+  Items items_;  // as the file holds them
   bool damaged_ = false;
   std::string damagedText_;
 };

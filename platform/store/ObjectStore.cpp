@@ -107,7 +107,12 @@ std::string ObjectStore::lastError() const {
   if (!db_) return "the store is not open";
   // Damage met during the run: the file is checked again at its next open.
   const int code = sqlite3_errcode(db_) & 0xff;
-  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) whole_ = false;
+  if ((code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && whole_) {
+    whole_ = false;
+    // Now, not at the close: a run that ends before it must not leave the file noted as whole.
+    detail::forgetClosedNote(path_);
+    closedNote_.clear();
+  }
   return sqlite3_errmsg(db_);
 }
 
@@ -209,11 +214,17 @@ void ObjectStore::close() {
   keptTaken_ = false;
   finalizeStatements();
   const bool whole = db_ && whole_ && sqlite3_close(db_) == SQLITE_OK;
-  if (db_ && !whole) sqlite3_close_v2(db_);
+  const bool notWhole = db_ && !whole;
+  if (notWhole) sqlite3_close_v2(db_);
   db_ = nullptr;
   whole_ = false;
-  // Noted after the close, which has folded the journal into the file.
-  if (whole) detail::noteClosedCleanly(path_);
+  // Noted after the close, which has folded the journal into the file; a file not left whole keeps
+  // no note.
+  if (whole)
+    detail::noteClosedCleanly(path_, closedNote_);
+  else if (notWhole && !closedNote_.empty())
+    detail::forgetClosedNote(path_);
+  closedNote_.clear();
 }
 
 Result<void> ObjectStore::declare(const EntityDescription& entity) {

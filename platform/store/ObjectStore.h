@@ -269,6 +269,8 @@ class ObjectStore {
   // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
   // has called nothing in it damaged since: closing it then notes that it was closed cleanly.
   mutable bool whole_ = false;
+  // The clean close's note the open found beside the file (StoreRecovery.cpp), empty without one.
+  mutable std::string closedNote_;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   Damage damagedAtStart_;
   // Kept changes of entities not used yet this run, by entity name: each the side file's entry, as

@@ -32,11 +32,17 @@ using detail::quoted;
 using detail::Statement;
 
 // A full check reads every page of the file (a second or more for a long chat), so it is made only
-// where damage may be: after a run that did not close the store (a crash, a kill, a power loss mid
-// write), and on any file this store did not leave as it is now (a new file, or one written,
-// replaced or cut by something else since). A clean close leaves a note beside the file naming the
-// file as it was left: its inode, size and times; the note is removed as the file is opened again,
-// so a run that ends without closing leaves none.
+// where damage may be: after a run that ended without closing the store (a crash, a kill, a power
+// loss mid write) having changed the file, and on any file this store did not leave as it is now (a
+// new file, or one written, replaced or cut by something else since). A clean close leaves a note
+// beside the file naming the file as it was left: its inode, size and times, to the nanosecond.
+// The note stays while the file is open again, as it costs a start nothing to keep: a run that
+// changes the file changes its times (and its writes wait in the journal until a close folds them
+// in; SQLite takes the journal away only once what it folded in is on the disk, so a power loss
+// that kept those writes and lost the times leaves the journal), so whatever such a run leaves no
+// longer matches the note, while a file the run left as it was is as whole as the note says. Damage SQLite meets during
+// a run takes the note away at once (the file may be damaged in a way its times do not show), and a clean close writes
+// it again only when the file changed.
 std::string closedNotePath(const std::string& path) { return path + "-closed"; }
 
 std::string fileStamp(const std::string& path) {
@@ -47,16 +53,13 @@ std::string fileStamp(const std::string& path) {
          std::to_string(st.st_ctim.tv_nsec);
 }
 
-// Whether the file is as a clean close left it (and takes the note away either way).
-bool closedCleanly(const std::string& path) {
-  const std::string note = closedNotePath(path);
-  std::string noted;
-  const bool read = foundation::paths::readFile(note, noted);
-  if (read) std::remove(note.c_str());
+// Whether the file is as a clean close left it; `noted` gets the note (empty when there is none).
+bool closedCleanly(const std::string& path, std::string& noted) {
+  if (!foundation::paths::readFile(closedNotePath(path), noted)) noted.clear();
   // A journal left beside the file holds writes a clean close would have folded in.
   struct stat wal {};
   const bool journal = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
-  return read && !journal && !noted.empty() && noted == fileStamp(path);
+  return !journal && !noted.empty() && noted == fileStamp(path);
 }
 
 // Copies what can still be read of a damaged store file into a new file at `fresh`: each table as
@@ -130,20 +133,22 @@ size_t carryOverReadableRows(const std::string& damaged, const std::string& fres
 
 namespace detail {
 
-void noteClosedCleanly(const std::string& path) {
+void noteClosedCleanly(const std::string& path, const std::string& noted) {
   const std::string stamp = fileStamp(path);
   // Not waited onto the disk: a note lost to a crash only costs the next open its check.
-  if (!stamp.empty())
+  if (!stamp.empty() && stamp != noted)
     (void)foundation::paths::writeFileAtomically(closedNotePath(path), stamp, 0600,
                                                  foundation::paths::Durability::Unsynced);
 }
+
+void forgetClosedNote(const std::string& path) { std::remove(closedNotePath(path).c_str()); }
 
 }  // namespace detail
 
 std::string ObjectStore::damageFound(FileProblem& kind) {
   // A file as this store's clean close left it needs no reading through (SQLite still refuses one
   // that is not a store as open() reads its header after this).
-  if (closedCleanly(path_)) return {};
+  if (closedCleanly(path_, closedNote_)) return {};
   Statement check(db_, "PRAGMA quick_check");
   if (!check.ok() || check.step() != SQLITE_ROW) {
     std::string problem = lastError();

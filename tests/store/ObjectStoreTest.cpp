@@ -473,8 +473,7 @@ TEST(ObjectStore, DamagedFilesAreNotOpenedLeftUntouchedAndTheStoreWorksInMemory)
 }
 
 // The full check is skipped only for a file as this store's own clean close left it: damage done
-// to the file after that close is still found at the next open, and a run that ends without
-// closing (no note beside the file while it is open) has its file checked at the next start.
+// to the file after that close is still found at the next open.
 TEST(ObjectStore, DamageDoneAfterACleanCloseIsFoundAtTheNextOpen) {
   testing_support::TempDir dir;
   struct Case {
@@ -495,7 +494,6 @@ TEST(ObjectStore, DamageDoneAfterACleanCloseIsFoundAtTheNextOpen) {
     {
       ObjectStore s;
       ASSERT_TRUE(s.open(path, {kChannel}));
-      EXPECT_FALSE(foundation::paths::exists(path + "-closed")) << c.what << ": a run that ends now leaves no note";
       for (int i = 0; i < 300; ++i) addChannel(s, std::to_string(i), std::string(200, 'x'), i);
       ASSERT_TRUE(s.saveAndWait());
     }
@@ -518,6 +516,56 @@ TEST(ObjectStore, DamageDoneAfterACleanCloseIsFoundAtTheNextOpen) {
     s.close();
     EXPECT_FALSE(foundation::paths::exists(path + "-closed")) << c.what << ": a damaged file is never noted as whole";
   }
+}
+
+// The note of a clean close stays beside the file while it is open again, so a run that ends
+// without closing leaves it there: damage such a run did to its file is found at the next open
+// all the same, and damage met during a run takes the note away at once.
+TEST(ObjectStore, ARunThatEndsWithoutClosingLeavesNoDamageUnfound) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("s.sqlite");
+  const std::string note = path + "-closed";
+  auto fill = [&] {
+    for (const char* suffix : {"", "-wal", "-shm", "-closed"}) std::filesystem::remove(path + suffix);
+    ObjectStore s;
+    ASSERT_TRUE(s.open(path, {kChannel}));
+    for (int i = 0; i < 300; ++i) addChannel(s, std::to_string(i), std::string(200, 'x'), i);
+    ASSERT_TRUE(s.saveAndWait());
+  };
+  // The pages after the first two written over in place, as a write cut short leaves them.
+  auto scramble = [&] {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(2 * 4096);
+    const std::string junk(8 * 4096, '\x5a');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  };
+
+  fill();
+  ASSERT_TRUE(foundation::paths::exists(note));
+  EXPECT_EXIT(
+      {
+        ObjectStore s;
+        if (!s.open(path, {kChannel}) || !foundation::paths::exists(note)) std::_Exit(1);
+        scramble();
+        std::_Exit(0);  // killed: the store is never closed
+      },
+      ::testing::ExitedWithCode(0), "");
+  {
+    foundation::log::ScopedCapture log;
+    ObjectStore s;
+    EXPECT_FALSE(s.open(path, {kChannel}));
+    EXPECT_EQ(s.fileProblem(), ObjectStore::FileProblem::Damaged);
+    EXPECT_FALSE(foundation::paths::exists(note));
+  }
+
+  fill();
+  ObjectStore s;
+  ASSERT_TRUE(s.open(path, {kChannel}));
+  ASSERT_TRUE(foundation::paths::exists(note));
+  scramble();
+  foundation::log::ScopedCapture log;
+  (void)s.findAll(kChannel);
+  EXPECT_FALSE(foundation::paths::exists(note)) << "the run may end before it closes the store";
 }
 
 TEST(ObjectStore, SaveAsyncWritesAndAnswersOnceOnTheMainLoop) {
