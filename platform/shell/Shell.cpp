@@ -198,9 +198,14 @@ bool screenSettled() {
          media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0 &&
          ui::WebView::pagesInProgress() == 0;
 }
-// How many turns of `idle`'s step a screen stays settled before it counts as settled.
+// How many turns of `idle`'s step a screen stays settled before it counts as settled, on a manual
+// clock (each turn moves the clock on).
 constexpr double kSettleStep = 0.1;
 constexpr int kQuietSteps = 3;
+// On a real clock every turn of the loop looks: settled is what stayed so this long without a break,
+// as long as the span the turns above look over (their first look after one step, the last two
+// steps later).
+constexpr double kQuietSeconds = (kQuietSteps - 1) * kSettleStep;
 
 // A number written out in full and finite ("2", "0.5", "-100"); none for "abc", "3x", "nan", "inf"
 // or an overflow, which a script meant as nothing a shell can wait or move by.
@@ -526,23 +531,45 @@ void Shell::idle(const std::string& argument) {
     out_ << "idle: usage: idle [SECONDS] (a number above 0, at most " << kLongestWaitSeconds << ")\n";
     return;
   }
+  auto& client = net::HttpClient::shared();
+  const bool settled = foundation::RunLoop::main().clock().isManual() ? settleByClock(most) : settleByLook(most);
+  // Said apart from a request: a page the engine has not drawn yet is no page to look at.
+  if (!settled && !screensMoving() && client.pendingRequests() == 0 && ui::WebView::pagesInProgress() > 0)
+    out_ << "idle: a web page is still being drawn after " << most << " seconds\n";
+  else if (!settled && screensMoving() && client.pendingRequests() == 0)
+    out_ << "idle: animations still running after " << most << " seconds\n";
+  else if (!settled)
+    out_ << "idle: requests still in flight after " << most << " seconds\n";
+}
+
+// A manual clock moves on a step at a time, its timers firing as they fall due; the screen is
+// looked at after each step.
+bool Shell::settleByClock(double most) {
   int quiet = 0;
   ui::Driver driver;
-  auto& client = net::HttpClient::shared();
   auto& loop = foundation::RunLoop::main();
   for (int step = 0; step * kSettleStep < most && quiet < kQuietSteps && !windowClosed(); ++step) {
     driver.wait(kSettleStep);
-    // On a manual clock the wait takes no real time: replies get a real moment to come in.
-    if (loop.clock().isManual()) loop.runUntil(screenSettled, kSettleStep);
+    // The wait takes no real time: replies get a real moment to come in.
+    loop.runUntil(screenSettled, kSettleStep);
     quiet = screenSettled() ? quiet + 1 : 0;
   }
-  // Said apart from a request: a page the engine has not drawn yet is no page to look at.
-  if (quiet < kQuietSteps && !screensMoving() && client.pendingRequests() == 0 && ui::WebView::pagesInProgress() > 0)
-    out_ << "idle: a web page is still being drawn after " << most << " seconds\n";
-  else if (quiet < kQuietSteps && screensMoving() && client.pendingRequests() == 0)
-    out_ << "idle: animations still running after " << most << " seconds\n";
-  else if (quiet < kQuietSteps)
-    out_ << "idle: requests still in flight after " << most << " seconds\n";
+  return quiet >= kQuietSteps;
+}
+
+// On a real clock the screen is looked at on every turn of the loop, so the wait ends as soon as it
+// has been settled for the quiet time rather than at the next whole step.
+bool Shell::settleByLook(double most) {
+  auto& loop = foundation::RunLoop::main();
+  const double end = loop.time() + most;
+  while (!windowClosed()) {
+    const double left = end - loop.time();
+    if (left <= 0 || !loop.runUntil([this] { return screenSettled() || windowClosed(); }, left)) return false;
+    if (windowClosed()) return false;
+    // Settled now: it counts once nothing has started for the quiet time.
+    if (!loop.runUntil([this] { return !screenSettled() || windowClosed(); }, kQuietSeconds)) return true;
+  }
+  return false;
 }
 
 // "waitfor TEXT|#TAG [SECONDS]": the loop turns until something on screen shows TEXT, found as
@@ -575,9 +602,10 @@ void Shell::waitFor(const std::string& argument) {
       out_ << "waitfor: nothing on screen shows \"" << target << "\" after " << most << " seconds\n";
       return;
     }
-    driver.wait(kStep);
-    // On a manual clock the wait takes no real time: replies get a real moment to come in.
-    if (loop.clock().isManual()) loop.runUntil(shows, kStep);
+    // On a manual clock the wait takes no real time: replies get a real moment to come in. On a
+    // real one the step ends as soon as the text shows.
+    if (loop.clock().isManual()) driver.wait(kStep);
+    loop.runUntil(shows, kStep);
   }
 }
 

@@ -110,6 +110,9 @@ class Shell {
   void hold(const std::string& argument);
   void wait(const std::string& argument);
   void idle(const std::string& argument);
+  // Whether the screen settled within `most` seconds.
+  bool settleByClock(double most);
+  bool settleByLook(double most);
   void waitFor(const std::string& argument);
   void skip(const std::string& argument);
   bool windowClosed() const;

@@ -340,9 +340,12 @@ TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBack
     EXPECT_EQ(asked(page.action), 1) << "the page that sends itself on was asked for again";
   }
   // The shop: the person scrolls down to its first item and opens it, then the next; back twice.
+  // The item pages are the page's own script's, no load `idle` waits for: each step waits for what
+  // the page then shows (a tap before it shows is lost, as a person's would be).
   auto shop = tvapp.run(pushOf("shop") +
                             "waitfor 商品列表 60\nidle 60\npan 0 -300\npan 0 -300\nidle 60\n"
-                            "js 'place ' + scrollY\ntap 商品一\nidle 60\ntap 下一件\nidle 60\njs location.pathname",
+                            "js 'place ' + scrollY\ntap 商品一\nwaitfor 下一件 60\ntap 下一件\nwaitfor 商品2 60\n"
+                            "js location.pathname",
                         300);
   ASSERT_TRUE(shop) << tvapp.output();
   ASSERT_NE(shop->find("js: /mob/shop/item/2"), std::string::npos) << *shop;
@@ -351,7 +354,7 @@ TEST_F(WebPageProgramTest, PagesSendingThemselvesOnAndAShopsOwnAddressesStepBack
   const std::string place = shop->substr(placed + 10, shop->find('\n', placed) - placed - 10);
   ASSERT_NE(place, "0") << *shop;
   auto back = tvapp.run(
-      "back\nidle 60\njs location.pathname\nback\nidle 60\n"
+      "back\nwaitfor 商品1 60\njs location.pathname\nback\nwaitfor 商品列表 60\nidle 60\n"
       "js location.pathname + ' ' + document.body.innerText.indexOf('404') + ' ' + scrollY\ndump",
       240);
   ASSERT_TRUE(back) << tvapp.output();

@@ -67,12 +67,14 @@ TEST_F(PageMeansTest, APageThatStopsAnsweringIsAskedAboutAndEndedOnlyWhenThePers
   ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
   const auto ourProcesses = webProcesses();
   ASSERT_FALSE(ourProcesses.empty());
-  // The page's script keeps its process busy (for at most the seconds given), and a tap makes the
-  // engine wait for an answer that does not come.
-  auto stall = [&](int seconds) {
-    ASSERT_EQ(js(*view, "setTimeout(function(){var t=Date.now();while(Date.now()-t<" + std::to_string(seconds) +
-                            "000){}},0);'busy'"),
-              "busy");
+  // The page's process waits for the station until the test lets it go, and a tap makes the engine
+  // wait for an answer that does not come.
+  StationHold held(station, "hold");
+  auto stall = [&] {
+    held.hold();
+    const int asked = held.asked();
+    ASSERT_EQ(js(*view, StationHold::busyScript(station.hostUrl("mob") + "hold")), "busy");
+    ASSERT_TRUE(waitFor([&] { return held.asked() > asked; }));
     ASSERT_TRUE(driver.tap(view.get()));
   };
   // The question comes after a long grace, by the program's clock, and nothing is ended meanwhile.
@@ -83,20 +85,21 @@ TEST_F(PageMeansTest, APageThatStopsAnsweringIsAskedAboutAndEndedOnlyWhenThePers
     });
   };
 
-  stall(12);
+  ASSERT_NO_FATAL_FAILURE(stall());
   ASSERT_TRUE(waitForQuestion());
   for (pid_t pid : ourProcesses) EXPECT_EQ(kill(pid, 0), 0) << "our pages' process was ended for being slow";
   EXPECT_EQ(view->failureShownForTesting(), "");
   EXPECT_NE(question()->message().find("127.0.0.1"), std::string::npos) << "the page's host is named";
-  // Waiting: the page answers again, and is not asked about again.
+  // Waiting: the page answers again once it is let go, and is not asked about again.
   ASSERT_TRUE(driver.tap("等待"));
+  held.release();
   ASSERT_TRUE(waitFor([&] { return js(*view, "1+1") == "2"; }));
   driver.wait(30);
   EXPECT_FALSE(question()) << "a page that answers again is not asked about";
   EXPECT_EQ(view->failureShownForTesting(), "");
 
   // Ending it: the page says it stopped, with its reload.
-  stall(300);
+  ASSERT_NO_FATAL_FAILURE(stall());
   ASSERT_TRUE(waitForQuestion());
   ASSERT_TRUE(driver.tap("结束网页"));
   ASSERT_TRUE(waitFor([&] { return !view->failureShownForTesting().empty(); }));
@@ -112,7 +115,10 @@ TEST_F(PageMeansTest, TheQuestionOverOurArticleSaysThisPageAndWaitsOnReturn) {
   testing_support::TempDir folder;
   view->loadHTMLStringServingFolder("<html><body><p>文章</p></body></html>", folder.path());
   ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
-  ASSERT_EQ(js(*view, "setTimeout(function(){var t=Date.now();while(Date.now()-t<12000){}},0);'busy'"), "busy");
+  // The page's process waits for the station until the test lets it go.
+  StationHold held(station, "hold");
+  ASSERT_EQ(js(*view, StationHold::busyScript(station.hostUrl("mob") + "hold")), "busy");
+  ASSERT_TRUE(waitFor([&] { return held.asked() > 0; }));
   ASSERT_TRUE(driver.tap(view.get()));
   ASSERT_TRUE(waitFor([&] {
     driver.wait(1);
@@ -121,6 +127,7 @@ TEST_F(PageMeansTest, TheQuestionOverOurArticleSaysThisPageAndWaitsOnReturn) {
   EXPECT_EQ(question()->message(), "此网页没有响应。可以等待它响应，或结束此网页。");
   EXPECT_EQ(question()->buttonTitleAtIndex(question()->defaultButtonIndex()), "等待");
   ASSERT_TRUE(driver.tap("等待"));
+  held.release();
   EXPECT_TRUE(waitFor([&] { return js(*view, "1+1") == "2"; }));
   EXPECT_EQ(view->failureShownForTesting(), "");
 }

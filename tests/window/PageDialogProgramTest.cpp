@@ -26,8 +26,8 @@ class PageWindowProgramTest : public WindowProgramTest {
   // Waits until the page answers the script with `expected` (a minute at most); the last answer.
   std::string pageAnswers(const std::string& script, const std::string& expected) {
     std::string answer;
-    for (int i = 0; i < 120 && answer != expected; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < kLooksInAMinute && answer != expected; ++i) {
+      if (i > 0) std::this_thread::sleep_for(kLookInterval);
       answer = pageAnswer(script);
     }
     return answer;
@@ -36,8 +36,8 @@ class PageWindowProgramTest : public WindowProgramTest {
   // after the screens' tree.
   std::string printedWhen(const std::function<bool(const std::string&)>& ready) {
     std::string shown;
-    for (int i = 0; i < 120; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < kLooksInAMinute; ++i) {
+      if (i > 0) std::this_thread::sleep_for(kLookInterval);
       shown = app.dump();
       if (ready(shown)) break;
     }

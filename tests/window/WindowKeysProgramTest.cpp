@@ -145,8 +145,8 @@ TEST_F(WindowProgramTest, ASelectionMadeLeftwardsIsDrawn) {
   // What the window shows once it shows what `drawn` waits for (a minute at most).
   auto when = [&](const std::function<bool(const Highlight&)>& drawn) {
     Highlight h = highlight();
-    for (int i = 0; i < 120 && !drawn(h); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < kLooksInAMinute && !drawn(h); ++i) {
+      std::this_thread::sleep_for(kLookInterval);
       h = highlight();
     }
     return h;

@@ -32,6 +32,12 @@ using desktop_session::XServer;
 // The window's picture at the default scale: two pixels a point.
 inline constexpr double kScale = 2;
 
+// How often a test looks again at what it waits for (the window's tree, its pixels, the clipboard,
+// a page's answer), and how many looks make the minute it waits at most: a coarser look only adds
+// its interval to every wait.
+inline constexpr auto kLookInterval = std::chrono::milliseconds(100);
+inline constexpr int kLooksInAMinute = 600;
+
 // One line of the shell's view tree with its frame in window points.
 struct Node {
   int depth = 0;
@@ -162,8 +168,8 @@ class WindowProgramTest : public ::testing::Test {
   // (a minute at most).
   std::string clipboardOnce(const std::string& expected) {
     std::string text;
-    for (int i = 0; i < 120 && text != expected; ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < kLooksInAMinute && text != expected; ++i) {
+      if (i > 0) std::this_thread::sleep_for(kLookInterval);
       text = x.run({"xclip", "-selection", "clipboard", "-o"}, dir.file("clipboard.txt"));
     }
     return text;
@@ -199,10 +205,10 @@ class WindowProgramTest : public ::testing::Test {
   // The view tree once `ready` holds for it (a minute at most).
   std::vector<Node> treeWhen(const std::function<bool(const std::vector<Node>&)>& ready) {
     std::vector<Node> nodes;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < kLooksInAMinute; ++i) {
       nodes = parseTree(app.dump());
       if (ready(nodes)) return nodes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::this_thread::sleep_for(kLookInterval);
     }
     return nodes;
   }

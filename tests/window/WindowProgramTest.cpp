@@ -62,8 +62,8 @@ TEST_F(WindowProgramTest, TheMouseAndTheKeyboardDriveTheScreenTheWindowShowsAsTh
   std::vector<uint8_t> shown;
   size_t differing = 0;
   std::set<uint32_t> colours;
-  for (int i = 0; i < 300; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < kLooksInAMinute; ++i) {
+    if (i > 0) std::this_thread::sleep_for(kLookInterval);
     shown = x.capture(std::stoul(windowId), width, height);
     if (width != drawn->pixelWidth() || height != drawn->pixelHeight() || shown.size() != drawn->rgba().size())
       continue;
