@@ -3,6 +3,7 @@
 #include "lib/DataCenter/ContentModel.h"
 #include "lib/DataCenter/MenuModel.h"
 #include "lib/DataCenter/MenuService.h"
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "lib/DataCenter/SubMenuModel.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"

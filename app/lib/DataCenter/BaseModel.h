@@ -38,7 +38,9 @@ void reportFailure(std::string_view modelName, std::string_view key, const Json&
 
 }  // namespace model_mapping
 
-// The field table of one model class M: key name → member.
+// The field table of one model class M: key name → member. Its mapping (apply) is compiled once,
+// beside the model's table (ModelFieldsMapping.h says how): every file that makes a model would
+// otherwise compile it again, and with the sanitizers' checks in the test build.
 template <class M>
 class ModelFields {
  public:
@@ -54,31 +56,11 @@ class ModelFields {
 
   // Sets every field whose key appears in the dictionary; keys without a field are ignored. A value
   // that does not fit its field is reported on the console and skipped; the rest are still set.
-  void apply(M& model, const Json& dictionary, model_mapping::NullRule rule) const {
-    if (!dictionary.is_object()) return;
-    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
-      const Json& value = it.value();
-      if (value.is_null() && rule == model_mapping::NullRule::Drop) continue;
-      auto found = members_.find(std::string_view(it.key()));
-      if (found == members_.end()) continue;
-      const bool ok = std::visit([&](auto member) { return assign(model.*member, value); }, found->second.member);
-      if (!ok) model_mapping::reportFailure(modelName_, it.key(), value);
-    }
-  }
+  void apply(M& model, const Json& dictionary, model_mapping::NullRule rule) const;
 
   // The same from a dictionary the caller gives up: texts and raw values are moved into their
   // fields instead of copied; every conversion and failure line is as above.
-  void apply(M& model, Json&& dictionary, model_mapping::NullRule rule) const {
-    if (!dictionary.is_object()) return;
-    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
-      Json& value = it.value();
-      if (value.is_null() && rule == model_mapping::NullRule::Drop) continue;
-      auto found = members_.find(std::string_view(it.key()));
-      if (found == members_.end()) continue;
-      const bool ok = std::visit([&](auto member) { return take(model.*member, value); }, found->second.member);
-      if (!ok) model_mapping::reportFailure(modelName_, it.key(), value);
-    }
-  }
+  void apply(M& model, Json&& dictionary, model_mapping::NullRule rule) const;
 
   // Reads the object ahead straight from the text into the model, as apply() maps its dictionary
   // with nulls dropped: the same conversions, texts taken from the text at their own size. A key

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/CategoryModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<CategoryModel>& CategoryModel::fields() {
   using M = CategoryModel;
   static const ModelFields<M> table("CategoryModel", {
@@ -13,6 +15,7 @@ const ModelFields<CategoryModel>& CategoryModel::fields() {
                                                      });
   return table;
 }
+template class ModelFields<CategoryModel>;
 
 void CategoryModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

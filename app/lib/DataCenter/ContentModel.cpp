@@ -1,5 +1,7 @@
 #include "lib/DataCenter/ContentModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<ContentModel>& ContentModel::fields() {
   using M = ContentModel;
   // The nested lists and the poll are built after the mapping, so they are not in the table; the
@@ -85,6 +87,7 @@ const ModelFields<ContentModel>& ContentModel::fields() {
                                                     });
   return table;
 }
+template class ModelFields<ContentModel>;
 
 void ContentModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

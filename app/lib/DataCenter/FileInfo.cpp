@@ -1,10 +1,13 @@
 #include "lib/DataCenter/FileInfo.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<FileInfo>& FileInfo::fields() {
   using M = FileInfo;
   static const ModelFields<M> table("FileInfo", {{"path", &M::path_}, {"url", &M::url_}});
   return table;
 }
+template class ModelFields<FileInfo>;
 
 Json FileInfo::dictionary() const {
   Json out = Json::object();

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/MenuModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<MenuModel>& MenuModel::fields() {
   using M = MenuModel;
   static const ModelFields<M> table("MenuModel", {
@@ -17,6 +19,7 @@ const ModelFields<MenuModel>& MenuModel::fields() {
                                                  });
   return table;
 }
+template class ModelFields<MenuModel>;
 
 void MenuModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

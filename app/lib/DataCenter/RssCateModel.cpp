@@ -1,5 +1,7 @@
 #include "lib/DataCenter/RssCateModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<RssCateModel>& RssCateModel::fields() {
   using M = RssCateModel;
   static const ModelFields<M> table("RssCateModel", {{"rss_id", &M::rss_id},
@@ -10,6 +12,7 @@ const ModelFields<RssCateModel>& RssCateModel::fields() {
                                                      {"sort", &M::sort}});
   return table;
 }
+template class ModelFields<RssCateModel>;
 
 void RssCateModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

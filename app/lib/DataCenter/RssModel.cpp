@@ -1,10 +1,13 @@
 #include "lib/DataCenter/RssModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<RssModel>& RssModel::fields() {
   using M = RssModel;
   static const ModelFields<M> table("RssModel", {{"lastadd", &M::lastadd}});
   return table;
 }
+template class ModelFields<RssModel>;
 
 void RssModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

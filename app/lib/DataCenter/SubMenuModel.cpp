@@ -1,5 +1,7 @@
 #include "lib/DataCenter/SubMenuModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<SubMenuModel>& SubMenuModel::fields() {
   using M = SubMenuModel;
   static const ModelFields<M> table("SubMenuModel", {{"type_value", &M::type_value},
@@ -9,3 +11,4 @@ const ModelFields<SubMenuModel>& SubMenuModel::fields() {
                                                      {"type", &M::type}});
   return table;
 }
+template class ModelFields<SubMenuModel>;

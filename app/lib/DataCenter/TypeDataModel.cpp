@@ -1,5 +1,7 @@
 #include "lib/DataCenter/TypeDataModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<TypeDataModel>& TypeDataModel::fields() {
   using M = TypeDataModel;
   static const ModelFields<M> table("TypeDataModel", {
@@ -24,3 +26,4 @@ const ModelFields<TypeDataModel>& TypeDataModel::fields() {
                                                      });
   return table;
 }
+template class ModelFields<TypeDataModel>;

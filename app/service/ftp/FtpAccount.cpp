@@ -1,5 +1,7 @@
 #include "service/ftp/FtpAccount.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<FtpAccount>& FtpAccount::fields() {
   using M = FtpAccount;
   static const ModelFields<M> table("FtpAccount", {{"ftp_username", &M::ftp_username},
@@ -10,3 +12,4 @@ const ModelFields<FtpAccount>& FtpAccount::fields() {
                                                    {"ftp_connect_limit", &M::ftp_connect_limit}});
   return table;
 }
+template class ModelFields<FtpAccount>;

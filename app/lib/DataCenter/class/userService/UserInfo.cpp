@@ -1,5 +1,7 @@
 #include "lib/DataCenter/class/userService/UserInfo.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<UserInfo>& UserInfo::fields() {
   using M = UserInfo;
   static const ModelFields<M> table("UserInfo", {
@@ -29,6 +31,7 @@ const ModelFields<UserInfo>& UserInfo::fields() {
                                                 });
   return table;
 }
+template class ModelFields<UserInfo>;
 
 void UserInfo::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

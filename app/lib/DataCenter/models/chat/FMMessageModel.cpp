@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/chat/FMMessageModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "platform/foundation/Text.h"
 
 const ModelFields<FMMessageModel>& FMMessageModel::fields() {
@@ -14,5 +15,6 @@ const ModelFields<FMMessageModel>& FMMessageModel::fields() {
                                                       });
   return table;
 }
+template class ModelFields<FMMessageModel>;
 
 bool FMMessageModel::isVoice() const { return foundation::startsWith(fm_message.value_or(""), "http"); }

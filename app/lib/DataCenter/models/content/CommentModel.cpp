@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/content/CommentModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "platform/foundation/Text.h"
 
 const ModelFields<CommentModel>& CommentModel::fields() {
@@ -22,6 +23,7 @@ const ModelFields<CommentModel>& CommentModel::fields() {
                                                     });
   return table;
 }
+template class ModelFields<CommentModel>;
 
 void CommentModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/content/VDVoteDetailInfoModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<VDVoteDetailInfoModel>& VDVoteDetailInfoModel::fields() {
   using M = VDVoteDetailInfoModel;
   static const ModelFields<M> table("VDVoteDetailInfoModel", {
@@ -31,3 +33,4 @@ const ModelFields<VDVoteDetailInfoModel>& VDVoteDetailInfoModel::fields() {
                                                              });
   return table;
 }
+template class ModelFields<VDVoteDetailInfoModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/content/VOVoteOptionsModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<VOVoteOptionsModel>& VOVoteOptionsModel::fields() {
   using M = VOVoteOptionsModel;
   static const ModelFields<M> table("VOVoteOptionsModel", {
@@ -15,3 +17,4 @@ const ModelFields<VOVoteOptionsModel>& VOVoteOptionsModel::fields() {
                                                           });
   return table;
 }
+template class ModelFields<VOVoteOptionsModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/content/VoteInfoModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<VoteInfoModel>& VoteInfoModel::fields() {
   using M = VoteInfoModel;
   static const ModelFields<M> table("VoteInfoModel", {
@@ -16,3 +18,4 @@ const ModelFields<VoteInfoModel>& VoteInfoModel::fields() {
                                                      });
   return table;
 }
+template class ModelFields<VoteInfoModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/media/BillcontentModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<BillcontentModel>& BillcontentModel::fields() {
   using M = BillcontentModel;
   static const ModelFields<M> table("BillcontentModel", {
@@ -11,3 +13,4 @@ const ModelFields<BillcontentModel>& BillcontentModel::fields() {
                                                         });
   return table;
 }
+template class ModelFields<BillcontentModel>;

@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/media/ChannelModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "lib/DataCenter/models/media/TVProgramModel.h"
 
 #include <utility>
@@ -10,6 +11,7 @@ const ModelFields<ChannelModel>& ChannelModel::fields() {
                                     {{"catid", &M::catid}, {"catname", &M::catname}, {"full_path", &M::full_path}});
   return table;
 }
+template class ModelFields<ChannelModel>;
 
 void ChannelModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/media/LiveModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "lib/DataCenter/class/netService/NetService.h"
 
 const ModelFields<LiveModel>& LiveModel::fields() {
@@ -48,6 +49,7 @@ const ModelFields<LiveModel>& LiveModel::fields() {
                                                  });
   return table;
 }
+template class ModelFields<LiveModel>;
 
 void LiveModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

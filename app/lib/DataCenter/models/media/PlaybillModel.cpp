@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/media/PlaybillModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<PlaybillModel>& PlaybillModel::fields() {
   using M = PlaybillModel;
   // `billcontent` is built after the mapping, so it is not in the table.
@@ -18,6 +20,7 @@ const ModelFields<PlaybillModel>& PlaybillModel::fields() {
                                                      });
   return table;
 }
+template class ModelFields<PlaybillModel>;
 
 void PlaybillModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/media/ReplayModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<ReplayModel>& ReplayModel::fields() {
   using M = ReplayModel;
   static const ModelFields<M> table("ReplayModel", {
@@ -37,6 +39,7 @@ const ModelFields<ReplayModel>& ReplayModel::fields() {
                                                    });
   return table;
 }
+template class ModelFields<ReplayModel>;
 
 void ReplayModel::applyProgramme(const std::shared_ptr<BillcontentModel>& programme,
                                  const std::shared_ptr<PlaybillModel>& day) {

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/media/TVProgramModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<TVProgramModel>& TVProgramModel::fields() {
   using M = TVProgramModel;
   // `itv_other` is built after the mapping, so it is not in the table.
@@ -16,6 +18,7 @@ const ModelFields<TVProgramModel>& TVProgramModel::fields() {
                                                       });
   return table;
 }
+template class ModelFields<TVProgramModel>;
 
 void TVProgramModel::initWithDictionary(const Json& dictionary) {
   BaseModel::initWithDictionary(dictionary);

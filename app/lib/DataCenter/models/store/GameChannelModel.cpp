@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/store/GameChannelModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "platform/foundation/Text.h"
 
 const ModelFields<GameChannelModel>& GameChannelModel::fields() {
@@ -17,6 +18,7 @@ const ModelFields<GameChannelModel>& GameChannelModel::fields() {
                                                         });
   return table;
 }
+template class ModelFields<GameChannelModel>;
 
 std::shared_ptr<GameChannelModel> GameChannelModel::fromPreset(const std::string& preset) {
   auto channel = BaseModel::make<GameChannelModel>(Json());

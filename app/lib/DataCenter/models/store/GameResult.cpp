@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/store/GameResult.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<GameResult>& GameResult::fields() {
   using M = GameResult;
   static const ModelFields<M> table("GameResult", {
@@ -12,3 +14,4 @@ const ModelFields<GameResult>& GameResult::fields() {
                                                   });
   return table;
 }
+template class ModelFields<GameResult>;

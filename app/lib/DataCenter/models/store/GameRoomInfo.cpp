@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/store/GameRoomInfo.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<GameRoomInfo>& GameRoomInfo::fields() {
   using M = GameRoomInfo;
   static const ModelFields<M> table("GameRoomInfo", {
@@ -20,3 +22,4 @@ const ModelFields<GameRoomInfo>& GameRoomInfo::fields() {
                                                     });
   return table;
 }
+template class ModelFields<GameRoomInfo>;

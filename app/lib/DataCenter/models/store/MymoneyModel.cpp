@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/store/MymoneyModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "lib/DataCenter/class/userService/UserInfo.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 
@@ -22,6 +23,7 @@ const ModelFields<MymoneyModel>& MymoneyModel::fields() {
                                                     });
   return table;
 }
+template class ModelFields<MymoneyModel>;
 
 std::shared_ptr<MymoneyModel> MymoneyModel::current(UserService& users) {
   // The held record, read from the keychain when nothing holds it yet; none without a session.

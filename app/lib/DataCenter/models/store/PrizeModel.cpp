@@ -1,5 +1,6 @@
 #include "lib/DataCenter/models/store/PrizeModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
 #include "platform/foundation/Text.h"
 
 bool PrizeModel::isCollected() const { return fre_ifget && foundation::integerValue(*fre_ifget) == 1; }
@@ -32,3 +33,4 @@ const ModelFields<PrizeModel>& PrizeModel::fields() {
                                                   });
   return table;
 }
+template class ModelFields<PrizeModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/store/StoreModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<StoreModel>& StoreModel::fields() {
   using M = StoreModel;
   static const ModelFields<M> table("StoreModel", {
@@ -31,3 +33,4 @@ const ModelFields<StoreModel>& StoreModel::fields() {
                                                   });
   return table;
 }
+template class ModelFields<StoreModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/upload/ChoiceChannelsModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<ChoiceChannelsModel>& ChoiceChannelsModel::fields() {
   using M = ChoiceChannelsModel;
   static const ModelFields<M> table("ChoiceChannelsModel", {{"channel_id", &M::channel_id},
@@ -12,3 +14,4 @@ const ModelFields<ChoiceChannelsModel>& ChoiceChannelsModel::fields() {
                                                             {"rule", &M::rule}});
   return table;
 }
+template class ModelFields<ChoiceChannelsModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/upload/GetConfigModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<GetConfigModel>& GetConfigModel::fields() {
   using M = GetConfigModel;
   static const ModelFields<M> table("GetConfigModel", {
@@ -25,6 +27,7 @@ const ModelFields<GetConfigModel>& GetConfigModel::fields() {
                                                       });
   return table;
 }
+template class ModelFields<GetConfigModel>;
 
 GetConfigModel::EditorLimits GetConfigModel::editorLimits() const {
   auto usable = [](int32_t value, int32_t sane, int32_t fallback) {

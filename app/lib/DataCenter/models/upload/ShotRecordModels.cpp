@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/upload/ShotRecordModels.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<ShotListModel>& ShotListModel::fields() {
   using M = ShotListModel;
   static const ModelFields<M> table(
@@ -7,6 +9,7 @@ const ModelFields<ShotListModel>& ShotListModel::fields() {
       {{"list", &M::list}, {"total", &M::total}, {"size", &M::size}, {"nowpage", &M::nowpage}, {"pages", &M::pages}});
   return table;
 }
+template class ModelFields<ShotListModel>;
 
 const ModelFields<ShotListDetailModel>& ShotListDetailModel::fields() {
   using M = ShotListDetailModel;
@@ -24,6 +27,7 @@ const ModelFields<ShotListDetailModel>& ShotListDetailModel::fields() {
                                                             {"article_status_name", &M::article_status_name}});
   return table;
 }
+template class ModelFields<ShotListDetailModel>;
 
 const ModelFields<ShotFilesDetailModel>& ShotFilesDetailModel::fields() {
   using M = ShotFilesDetailModel;
@@ -36,6 +40,7 @@ const ModelFields<ShotFilesDetailModel>& ShotFilesDetailModel::fields() {
                                                              {"imgurl", &M::imgurl}});
   return table;
 }
+template class ModelFields<ShotFilesDetailModel>;
 
 const ModelFields<ShotDetailModel>& ShotDetailModel::fields() {
   using M = ShotDetailModel;
@@ -67,6 +72,7 @@ const ModelFields<ShotDetailModel>& ShotDetailModel::fields() {
                                                         {"files", &M::files}});
   return table;
 }
+template class ModelFields<ShotDetailModel>;
 
 const ModelFields<RemoteFileInfo>& RemoteFileInfo::fields() {
   using M = RemoteFileInfo;
@@ -78,6 +84,7 @@ const ModelFields<RemoteFileInfo>& RemoteFileInfo::fields() {
                                                        {"filepath", &M::filepath}});
   return table;
 }
+template class ModelFields<RemoteFileInfo>;
 
 const ModelFields<ShotArticleCountModel>& ShotArticleCountModel::fields() {
   using M = ShotArticleCountModel;
@@ -85,3 +92,4 @@ const ModelFields<ShotArticleCountModel>& ShotArticleCountModel::fields() {
                                     {{"id", &M::article_user_count_id}, {"name", &M::name}, {"num", &M::num}});
   return table;
 }
+template class ModelFields<ShotArticleCountModel>;

@@ -1,5 +1,7 @@
 #include "lib/DataCenter/models/user/AddressModel.h"
 
+#include "lib/DataCenter/ModelFieldsMapping.h"
+
 const ModelFields<AddressModel>& AddressModel::fields() {
   using M = AddressModel;
   static const ModelFields<M> table("AddressModel", {
@@ -24,6 +26,7 @@ const ModelFields<AddressModel>& AddressModel::fields() {
                                                     });
   return table;
 }
+template class ModelFields<AddressModel>;
 
 void AddressModel::initWithDictionary(const Json& dictionary) {
   // The server's "default" decides; a server `is_default` is overwritten before the mapping.
