@@ -11,9 +11,10 @@
 # span: bench/support/StartTimer.cpp reads the clock, makes the process, waits for it and reads the
 # clock again, and takes the same run's processor time from wait4 (exact). Under perf stat or
 # hyperfine, /bin/true read 3.9-4.1 ms where it takes 2.1: a wrapper's fixed cost is added to both
-# sides and pulls the ratio toward 1. Rounds of runs, the three commands in turn within each round,
-# so a machine whose load changes during the measurement changes all three alike; each ratio is the
-# median of the rounds'. The runs write to /dev/null, set once for the timer and inherited. Run by
+# sides and pulls the ratio toward 1. Rounds in which each command runs its runs in a row, after one
+# run not kept that takes up what the command before it left the machine to do, the commands taking
+# turns to lead, so a machine whose load changes during the measurement changes all three alike;
+# each ratio is the median of the rounds'. The runs write to /dev/null, set once for the timer and inherited. Run by
 # scripts/bench.sh after the release build. Takes free ports, so two runs at once do not collide.
 #
 #   BENCH_DIR      the build folder whose programs run (default build/release, built when missing)

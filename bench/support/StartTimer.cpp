@@ -8,8 +8,13 @@
 //   start_timer OUT ROUNDS RUNS COMMAND...
 //
 // Each COMMAND is one argument, its words split at spaces. Three warm-up runs of each command
-// first, not kept; then ROUNDS rounds, each RUNS times the commands in turn. OUT gets one line a
-// run: the command's index, the round, wall seconds, processor seconds.
+// first, not kept; then ROUNDS rounds. In a round each command runs RUNS times in a row, after one
+// run not kept, and the commands take turns leading the rounds. A process that ends leaves the
+// machine work behind it (its memory freed, its peer's side of a connection closed): with the
+// commands taken one run each in turn, that work fell on the start after it, and /bin/true, always
+// run after the first screen, read 2.8 to 3.0 ms where it reads 2.0 to 2.5 alone or under
+// hyperfine, which flattered every ratio. OUT gets one line a run: the command's index, the round,
+// wall seconds, processor seconds.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,13 +85,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(rounds * runs) * commands.size());
   for (int round = 1; round <= rounds; ++round)
-    for (int run = 0; run < runs; ++run)
-      for (size_t i = 0; i < commands.size(); ++i) {
+    for (size_t turn = 0; turn < commands.size(); ++turn) {
+      const size_t i = (turn + static_cast<size_t>(round - 1)) % commands.size();
+      if (!timeOne(commands[i], wall, cpu)) return 1;  // takes what the last command left
+      for (int run = 0; run < runs; ++run) {
         if (!timeOne(commands[i], wall, cpu)) return 1;
         char line[96];
         std::snprintf(line, sizeof line, "%zu %d %.9f %.6f\n", i, round, wall, cpu);
         lines.emplace_back(line);
       }
+    }
   for (const auto& line : lines) std::fputs(line.c_str(), out);
   return std::fclose(out) == 0 ? 0 : 1;
 }
