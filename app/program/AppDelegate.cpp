@@ -302,11 +302,15 @@ void AppDelegate::handRemoteNotification(const Json& launchOptions) {
 
 // ---- the template store ----
 
+std::string AppDelegate::templateStorePath() {
+  return foundation::paths::join(foundation::paths::documents(), kTemplateStoreName);
+}
+
 store::ObjectStore* AppDelegate::managedObjectContext() {
   if (!templateStoreTried_) {
     templateStoreTried_ = true;
     auto storeObject = std::make_unique<store::ObjectStore>();
-    std::string path = foundation::paths::join(foundation::paths::documents(), kTemplateStoreName);
+    std::string path = templateStorePath();
     if (auto opened = storeObject->open(path); opened)
       templateStore_ = std::move(storeObject);
     else
@@ -316,6 +320,10 @@ store::ObjectStore* AppDelegate::managedObjectContext() {
 }
 
 void AppDelegate::saveContext() {
+  // A store opened now would have nothing to save. Its file is made at the first termination, as
+  // it always was; after that, opening it at every quit only to find no changes cost each quit its
+  // journal's making and removal, a millisecond with the network's loading still under way.
+  if (!templateStoreTried_ && foundation::paths::exists(templateStorePath())) return;
   auto* context = managedObjectContext();
   if (!context || !context->hasChanges()) return;
   if (auto saved = context->saveAndWait(); !saved)

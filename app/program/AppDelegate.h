@@ -114,6 +114,7 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
 
   // The template store, opened on first use in the Documents folder; used only at termination.
   store::ObjectStore* managedObjectContext();
+  static std::string templateStorePath();
   void saveContext();
   // What the person is told as the program ends (empty when everything was saved), and whether it
   // is ending: a failed save then is said by that sentence alone.
