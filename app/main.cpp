@@ -508,7 +508,10 @@ int main(int argc, char** argv) {
   auto shell = makeShell(options);
   openWindow(options, *shell);
   shell->printScreen();
-  net::releaseCurlLoading();
+  // The loading begins on the loop's first turn, once the shell's reader is there: begun before
+  // the reader thread was made, the worker's mapping of thirty libraries and the new thread's
+  // set-up competed for the memory map, and the first command waited some tenths of a millisecond more.
+  foundation::RunLoop::main().post([] { net::releaseCurlLoading(); });
   const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
   const bool screensEnded = shutDown(services);
