@@ -12,9 +12,9 @@
 // run not kept, and the commands take turns leading the rounds. A process that ends leaves the
 // machine work behind it (its memory freed, its peer's side of a connection closed): with the
 // commands taken one run each in turn, that work fell on the start after it, and /bin/true, always
-// run after the first screen, read 2.8 to 3.0 ms where it reads 2.0 to 2.5 alone or under
-// hyperfine, which flattered every ratio. OUT gets one line a run: the command's index, the round,
-// wall seconds, processor seconds.
+// run after the first screen, read 12 to 14 % slower than a /bin/true run just after another (2.56
+// to 2.67 ms against 2.24 to 2.35 in the same rounds), which flattered every ratio. OUT gets one
+// line a run: the command's index, the round, wall seconds, processor seconds.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
