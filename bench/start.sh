@@ -39,23 +39,8 @@ runs=${START_RUNS:-10}
 work=$(mktemp -d)
 station_pid=""
 trap '[ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"' EXIT
-: >"$work/station.log"
-# A state folder of its own: a station someone runs meanwhile keeps the default one.
-"$station" --port 0 --log-server-port 0 --ftp-port 0 --state "$work/station" \
-  >"$work/station.log" 2>&1 &
-station_pid=$!
-base=""
-for _ in $(seq 100); do
-  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
-  [ -n "$base" ] && break
-  kill -0 "$station_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$base" ]; then
-  echo "bench/start.sh: the station did not start:" >&2
-  cat "$work/station.log" >&2
-  exit 1
-fi
+source scripts/own-station.sh
+start_station bench/start.sh "$station" "$work"
 printf 'quit\n' >"$work/quit.txt"
 # The first start makes the home folder and fetches the configuration; the figures are of a start
 # with both in place, as every start after the first.

@@ -33,16 +33,9 @@ done
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 
-: >"$work/station.log"
-"$station" --port 0 --log-server-port 0 --ftp-port 0 >"$work/station.log" 2>&1 &
-pids+=($!)
-base=""
-for _ in $(seq 100); do
-  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "bench/window.sh: the station did not start" >&2; exit 1; }
+source scripts/own-station.sh
+start_station bench/window.sh "$station" "$work"
+pids+=("$station_pid")
 
 # A home past the welcome pages, as every start after the first.
 printf 'swipe left\nswipe left\nswipe left\ntap #3\nquit\n' >"$work/first.txt"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Writes app/start-order.ld, the linker's list of the code a start runs (app/CMakeLists.txt says
 # why): the release program is run to its first screen against a local station, and with --help,
-# under callgrind, and every function of the program's own that either run reaches is named, in the
-# order the runs first reach them, by the section the linker's map puts it in. Where a library's
-# archive has no section a function (SQLite's), the whole of its file's code goes in the list.
+# under callgrind, and every function of the program's own that either run reaches is named by the
+# section the linker's map puts it in. Where a library's archive has no section a function
+# (SQLite's), the whole of its file's code goes in the list.
 # Run it again when what a start runs changes much (a service made at launch, a new first screen):
 # a list that has fallen behind only leaves new code where the linker puts it. Needs valgrind, which
 # nothing else here does; the list it writes is kept with the sources.
@@ -20,16 +20,8 @@ done
 work=$(mktemp -d)
 station_pid=""
 trap '[ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"' EXIT
-"$dir/station/tvstation" --port 0 --log-server-port 0 --ftp-port 0 --state "$work/station" \
-  >"$work/station.log" 2>&1 &
-station_pid=$!
-base=""
-for _ in $(seq 100); do
-  base=$(sed -n 's/^tvstation: listening on \(.*\)$/\1/p' "$work/station.log")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || { echo "start-order.sh: the station did not start" >&2; cat "$work/station.log" >&2; exit 1; }
+source scripts/own-station.sh
+start_station start-order.sh "$dir/station/tvstation" "$work"
 printf 'quit\n' >"$work/quit.txt"
 start=("$app" --home "$work/home" --config-host "${base}config/" --script "$work/quit.txt")
 # As the benchmarks time it: the home and the configuration in place from a start before.
@@ -41,7 +33,7 @@ callgrind=(valgrind --tool=callgrind --demangle=no --compress-strings=no --compr
   { cat "$work/valgrind.log" >&2; exit 1; }
 
 python3 - "$app" app/start-order.ld "$work/1.out" "$work/2.out" <<'EOF'
-import bisect, os, re, subprocess, sys
+import bisect, re, subprocess, sys
 
 program, out, runs = sys.argv[1], sys.argv[2], sys.argv[3:]
 
@@ -78,15 +70,13 @@ for line in symbols.splitlines():
     if len(parts) == 3 and parts[1] in "tTwWiI":
         address.setdefault(parts[2], int(parts[0], 16))
 
-# The program's functions each run reached, in the order it first reached them.
-ours = os.path.realpath(program)
+# The functions each run reached, as callgrind lists them; those of the libraries are
+# not in the program's symbol table and drop out below. (callgrind does not always know which file
+# a function came from: code laid out ahead of the program's .text went without one.)
 names, seen = [], set()
 for run in runs:
-    obj = None
     for line in open(run):
-        if line.startswith("ob="):
-            obj = os.path.realpath(line[3:].strip())
-        elif line.startswith("fn=") and obj == ours:
+        if line.startswith("fn="):
             name = re.sub(r"'\d+$", "", line[3:].strip())  # callgrind's recursion depth
             if name not in seen:
                 seen.add(name)
@@ -114,7 +104,7 @@ for name in names:
         size += length
 
 with open(out, "w") as f:
-    f.write("/* The code a start to the first screen (then --help) runs, in the order it first runs it.\n"
+    f.write("/* The code a start to the first screen and --help run, laid out together.\n"
             "   Written by scripts/start-order.sh; app/CMakeLists.txt says why. */\n")
     f.write("SECTIONS\n{\n  .text.start :\n  {\n")
     for entry in entries:
