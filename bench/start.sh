@@ -14,8 +14,9 @@
 # sides and pulls the ratio toward 1. Rounds in which each command runs its runs in a row, after one
 # run not kept that takes up what the command before it left the machine to do, the commands taking
 # turns to lead, so a machine whose load changes during the measurement changes all three alike;
-# each ratio is the median of the rounds'. The runs write to /dev/null, set once for the timer and inherited. Run by
-# scripts/bench.sh after the release build. Takes free ports, so two runs at once do not collide.
+# each ratio is the median of the rounds'. The runs write to /dev/null, set once for the timer and
+# inherited. Run by scripts/bench.sh after the release build. Takes free ports, so two runs at once
+# do not collide.
 #
 #   BENCH_DIR      the build folder whose programs run (default build/release, built when missing)
 #   START_APP      another build of the program (an earlier one, to compare)
