@@ -31,8 +31,9 @@ class EngineWorld : public WebWorld {
     WebWorld::TearDown();
   }
 
-  // Waits long enough for a page of the engine (its first start included).
-  bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
+  // Waits long enough for a page of the engine (its first start included), on two busy processors
+  // too: a form's refusal once took longer than half a minute to be said there.
+  bool waitFor(const std::function<bool()>& condition, double seconds = 60) {
     return loop.runUntil(condition, seconds * testing_support::kSlowdown);
   }
 
@@ -46,7 +47,7 @@ class EngineWorld : public WebWorld {
   }
 
   // Waits until the page's script finds the condition true.
-  bool waitForPage(ui::WebView& view, const std::string& condition, double seconds = 20) {
+  bool waitForPage(ui::WebView& view, const std::string& condition, double seconds = 60) {
     return waitFor([&] { return js(view, "!!(" + condition + ")") == "true"; }, seconds);
   }
 
