@@ -508,10 +508,14 @@ int main(int argc, char** argv) {
   auto shell = makeShell(options);
   openWindow(options, *shell);
   shell->printScreen();
-  // The loading begins on the loop's first turn, once the shell's reader is there: begun before
-  // the reader thread was made, the worker's mapping of thirty libraries and the new thread's
-  // set-up competed for the memory map, and the first command waited some tenths of a millisecond more.
-  foundation::RunLoop::main().post([] { net::releaseCurlLoading(); });
+  // The loading begins a frame's time after the first screen is shown, so that the window's first
+  // frame and what the person typed ahead are not queued behind it: the loader's thirty libraries
+  // take some 16 ms of a processor, and on a machine of two a thread it shares one with waited up
+  // to 2 ms for it. The launch's first requests leave that much later, beside a loading that takes
+  // longer and a network's answer. A quit before then loads nothing (see shutDown()).
+  constexpr double kLoadingAfterFirstScreen = 1.0 / 60;
+  foundation::RunLoop::main().performAfter(
+      kLoadingAfterFirstScreen, [] { net::releaseCurlLoading(); }, foundation::RunLoopMode::Common);
   const int result = options.script ? shell->run(scriptFile, true) : shell->run(std::cin, false);
 
   const bool screensEnded = shutDown(services);

@@ -218,6 +218,7 @@ struct HttpClient::Impl {
   // main thread, which is about to wait for it, instead of waking another core, which costs tens
   // of microseconds on a loaded or virtual machine. An event counter (eventfd) does not.
   int wakeRead = -1, wakeWrite = -1;
+  std::mutex threadMutex;  // making the thread, against the shutdown
   std::thread thread;
   std::mutex queueMutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
@@ -289,14 +290,14 @@ struct HttpClient::Impl {
 
   // Nothing here touches libcurl: it loads on a worker (preloadCurl), and the shared store and the
   // multi handle are made once it is there (startCurl). A program making its client, and sending
-  // its first requests, while its first screen is built does not wait for thirty libraries.
+  // its first requests, while its first screen is built does not wait for thirty libraries. Nor is
+  // the network thread made here: see startThread().
   Impl() {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
       wakeRead = fds[0];
       wakeWrite = fds[1];
     }
-    thread = std::thread([this] { loop(); });
   }
 
   ~Impl() {
@@ -340,8 +341,22 @@ struct HttpClient::Impl {
     [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
   }
 
+  // The network thread is made with the first request libcurl can take (sent once it is loaded, or
+  // once its loading has ended): until then it would only wait. A program that ends before that, such
+  // as one quit at its first screen, never makes it, nor wakes and joins it at the end. Requests
+  // and wake-ups before then wait in the queue and the pipe.
+  void startThread() {
+    std::lock_guard lock(threadMutex);
+    if (stopping || thread.joinable()) return;
+    thread = std::thread([this] { loop(); });
+  }
+
   void stopThread() {
-    stopping = true;
+    {
+      // No thread is made after this.
+      std::lock_guard lock(threadMutex);
+      stopping = true;
+    }
     wake();
     if (thread.joinable()) thread.join();
   }
@@ -591,20 +606,6 @@ struct HttpClient::Impl {
     [[maybe_unused]] ssize_t got = ::read(wakeRead, wakes, sizeof wakes);
   }
 
-  // Until libcurl is loaded the thread waits on its pipe (the loading wakes it), so requests queue
-  // and their senders never wait; false when the client shuts down first. Without the pipe, it
-  // waits for the loading itself.
-  bool waitForCurl() {
-    while (!curlLoaded()) {
-      if (stopping) return false;
-      if (wakeRead < 0) break;
-      pollfd woken{wakeRead, POLLIN, 0};
-      if (::poll(&woken, 1, -1) > 0) drainWakes();
-    }
-    startCurl();
-    return !stopping;
-  }
-
   // Outcomes of one turn of the network thread, posted to the main loop together, and their
   // transfers, put away once the answers are on their way.
   struct Answers {
@@ -628,7 +629,8 @@ struct HttpClient::Impl {
   }
 
   void loop() {
-    if (!waitForCurl()) return;  // shutting down before the first request: shutdown() answers
+    // Made once libcurl is loaded (startThread()).
+    startCurl();
     std::vector<std::unique_ptr<Transfer>> active;
     std::deque<std::unique_ptr<Transfer>> admitted;  // kept across turns: a swap, no allocation
     Answers answers;
@@ -805,12 +807,20 @@ RequestHandle HttpClient::send(HttpRequest request, Completion completion) {
     impl_->incoming.push_back(std::move(t));
   }
   if (curlLoaded()) {
+    impl_->startThread();
     impl_->wake();
   } else {
-    // The network thread sets the request up once libcurl is there; the loading wakes it.
+    // The network thread sets the request up once libcurl is there. It is made from the main loop,
+    // where the answers come back: the loading's worker runs below the program's threads, and a
+    // thread it made would stay there.
     std::weak_ptr<Impl> impl = impl_;
     preloadCurl([impl] {
-      if (auto i = impl.lock()) i->wake();
+      foundation::RunLoop::postToMain([impl] {
+        if (auto i = impl.lock()) {
+          i->startThread();
+          i->wake();
+        }
+      });
     });
   }
   return handle;
