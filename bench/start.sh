@@ -3,9 +3,9 @@
 # on a loaded machine): `tvapp --help`, and a start to the first screen (the program launches against
 # a local station, prints its first screen and quits). Goals, in wall time on a quiet machine:
 # --help at most 2.5 times /bin/true, the first screen at most 6 times; the processor time of the
-# same runs is printed beside them (why these goals and not lower ones: bench/README.md). The first
-# screen's processor time counts what of libcurl's loading, begun on a worker once the screen is
-# shown, runs before the quit stops it.
+# same runs is printed beside them (why these goals and not lower ones: bench/README.md). libcurl's
+# loading begins a frame's time after the first screen is shown, and the quit comes before it: the
+# figures hold none of it (bench/README.md says what it cost a quit that met it).
 #
 # Each start is timed as a person meets it, with nothing of the measurer's own inside the timed
 # span: bench/support/StartTimer.cpp reads the clock, makes the process, waits for it and reads the
