@@ -12,7 +12,6 @@
 #include <curl/curl.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,10 +340,10 @@ struct HttpClient::Impl {
     [[maybe_unused]] ssize_t written = ::write(wakeWrite, &one, 1);
   }
 
-  // The network thread is made with the first request libcurl can take (sent once it is loaded, or
-  // once its loading has ended): until then it would only wait. A program that ends before that, such
-  // as one quit at its first screen, never makes it, nor wakes and joins it at the end. Requests
-  // and wake-ups before then wait in the queue and the pipe.
+  // The network thread is made with the first request libcurl can take (sent once it is loaded,
+  // or once its loading has ended): until then it would only wait. A program that ends before
+  // that, such as one quit at its first screen, never makes it, nor wakes and joins it at the end.
+  // Requests and wake-ups before then wait in the queue and the pipe.
   void startThread() {
     std::lock_guard lock(threadMutex);
     if (stopping || thread.joinable()) return;
