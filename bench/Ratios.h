@@ -87,20 +87,23 @@ inline bool runsAlone(const std::string& runName) {
 inline bool pairRunsAlone(const Pair& p) { return runsAlone(p.ours) && runsAlone(p.reference); }
 
 // Pairs timed in rounds, one process a side (see above), registered by bench::inRounds in main()
-// before bench::runMain instead of with BENCHMARK.
+// before bench::runMain instead of with BENCHMARK. A side whose benchmark needs options (its own
+// time, a fixed count of iterations, repetitions whose median is its figure) gives them in `shape`.
+struct Side {
+  std::string name;
+  void (*function)(benchmark::State&);
+  void (*shape)(benchmark::internal::Benchmark*) = nullptr;
+};
 struct RoundsPair {
   Pair pair;
-  void (*ours)(benchmark::State&);
-  void (*reference)(benchmark::State&);
+  Side ours, reference;
 };
 inline std::vector<RoundsPair>& roundsPairs() {
   static std::vector<RoundsPair> list;
   return list;
 }
-inline void inRounds(std::string label, std::string oursName, void (*ours)(benchmark::State&),
-                     std::string referenceName, void (*reference)(benchmark::State&), double goal, Clock clock) {
-  roundsPairs().push_back(
-      {{std::move(label), std::move(oursName), std::move(referenceName), goal, clock}, ours, reference});
+inline void inRounds(std::string label, Side ours, Side reference, double goal, Clock clock) {
+  roundsPairs().push_back({{std::move(label), ours.name, reference.name, goal, clock}, ours, reference});
 }
 
 // Starts the program's own file again with `args` and `variable` (NAME=value) in its environment in
@@ -225,7 +228,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // One side of a rounds pair, in its process of its own: its seconds per iteration by wall time and by
-// CPU time, printed on standard output for the program that started it; a failure on standard error.
+// CPU time, the median of its repetitions when it has several, printed on standard output for the
+// program that started it; a failure on standard error.
 class SideReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
@@ -236,26 +240,42 @@ class SideReporter : public benchmark::BenchmarkReporter {
         failed = true;
       } else if (run.run_type == Run::RT_Iteration) {
         const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
-        std::printf("%.12g %.12g\n", run.GetAdjustedRealTime() / perSecond, run.GetAdjustedCPUTime() / perSecond);
-        measured = true;
+        wall.push_back(run.GetAdjustedRealTime() / perSecond);
+        cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
       }
     }
   }
-  bool measured = false, failed = false;
+  bool print() const {
+    if (failed || wall.empty()) return false;
+    std::printf("%.12g %.12g\n", RatioReporter::median(wall), RatioReporter::median(cpu));
+    return true;
+  }
+
+ private:
+  std::vector<double> wall, cpu;
+  bool failed = false;
 };
 
+// A side of the same name in several pairs is one benchmark.
+inline const Side* findSide(const std::string& name) {
+  for (const RoundsPair& p : roundsPairs())
+    for (const Side* side : {&p.ours, &p.reference})
+      if (side->name == name) return side;
+  return nullptr;
+}
+
 inline int runSide(int argc, char** argv, const std::string& name) {
+  const Side* side = findSide(name);
+  if (!side) return 1;
   benchmark::ClearRegisteredBenchmarks();
-  for (const RoundsPair& p : roundsPairs()) {
-    if (p.pair.ours == name) benchmark::RegisterBenchmark(name.c_str(), p.ours);
-    if (p.pair.reference == name) benchmark::RegisterBenchmark(name.c_str(), p.reference);
-  }
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), side->function);
+  if (side->shape) side->shape(b);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.measured && !reporter.failed ? 0 : 1;
+  return reporter.print() ? 0 : 1;
 }
 
 // Whether a benchmark of this name runs under the command line's filter (a leading "-" excludes).
@@ -347,7 +367,10 @@ inline std::string lastFlag(const std::vector<char*>& args, const std::string& f
 // The benchmarks registered by bench::alone run first, in a process of their own: the program's own
 // file started again with the same arguments and TVAPP_BENCH_ALONE=1 in its environment, in which
 // they are the only benchmarks.
-inline int runMain(int argc, char** argv) {
+//
+// A program whose every benchmark is a side of a rounds pair says so (`onlyRounds`): it has nothing
+// to run in its own process, where the library would say that nothing matched.
+inline int runMain(int argc, char** argv, bool onlyRounds = false) {
   if (const char* side = std::getenv("TVAPP_BENCH_SIDE")) return runSide(argc, argv, side);
   const char* marker = std::getenv("TVAPP_BENCH_ALONE");
   const bool aloneProcess = marker && std::string(marker) == "1";
@@ -386,7 +409,7 @@ inline int runMain(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!onlyRounds) benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios(aloneProcess);
   benchmark::Shutdown();
   if (!aloneProcess && !runRounds(sideArgs, rounds, benchmark::GetBenchmarkFilter())) return 1;

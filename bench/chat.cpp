@@ -76,6 +76,11 @@ BENCHMARK(BM_EncodeSixtySecondsOfPcm)->Unit(benchmark::kMillisecond);
 // 10,000 and 100,000 messages. The screen reads one page at a time from the store and keeps each
 // row's measure, so neither may grow with the chat's length, nor a page with the pages already open:
 // the ratios below hold 100,000 against 100 (goal: at most 1.5).
+//
+// A whole run of these in one process sometimes sat in a slow mode from its start: a further page
+// of the 100,000 read 183 us in one process against 116 to 120 in the others, and missed its goal
+// alone. So each pair is timed in rounds, one process a side (bench::inRounds), over chats made once
+// by the first process that needs them, in a folder the program shares with the processes it starts.
 
 constexpr int kPages = 4;              // the further pages timed per open: pages 2 to 5, which every size has
 constexpr int kPagesInLongChats = 40;  // the same in chats of 10,000 messages and more
@@ -89,9 +94,7 @@ struct Chats {
   std::unique_ptr<AppServices> services;
   std::shared_ptr<ui::Window> window;
 
-  Chats() {
-    char name[] = "/tmp/bench_chat_XXXXXX";
-    if (mkdtemp(name)) folder = name;
+  explicit Chats(std::string home) : folder(std::move(home)) {
     foundation::paths::setHome(folder);
     loop = std::make_unique<foundation::RunLoop>(clock);
     services = std::make_unique<AppServices>();
@@ -101,11 +104,11 @@ struct Chats {
   ~Chats() {
     window.reset();
     services.reset();
-    if (!folder.empty()) foundation::paths::removePath(folder);
   }
 
   // The store holding a chat of `size` messages, made on first use: texts of several lengths, one
-  // in three from the station.
+  // in three from the station. The process that makes it opens it again after, so that it times
+  // the same store as the others, not one whose rows it still holds.
   bool use(int size) {
     if (open == size) return true;
     const std::string file = "bench_chat_" + std::to_string(size) + ".sqlite";
@@ -113,6 +116,12 @@ struct Chats {
     if (!store::ObjectStore::setupDefaultStore(file, {DSConversation::entity(), DSChatMessage::entity()})) return false;
     open = size;
     if (made) return true;
+    if (!make(size)) return false;
+    return static_cast<bool>(
+        store::ObjectStore::setupDefaultStore(file, {DSConversation::entity(), DSChatMessage::entity()}));
+  }
+
+  bool make(int size) {
     auto chat = ChatRecords::sharedInstance().insertConversation();
     chat->setSender_id(0);
     chat->setReceive_id(0);
@@ -149,12 +158,16 @@ struct Chats {
   }
 };
 
+// The folder of the chats' stores: made by the program run from the command line and handed to the
+// processes it starts for the rounds.
+constexpr const char* kFolderVariable = "TVAPP_BENCH_CHAT_FOLDER";
+
 // Made by the first benchmark that needs it and put away by main() after the last one, while the
 // store and the application it closes still exist (a static would go after them).
 Chats* gChats = nullptr;
 
 Chats& chats() {
-  if (!gChats) gChats = new Chats();
+  if (!gChats) gChats = new Chats(std::getenv(kFolderVariable));
   return *gChats;
 }
 
@@ -162,9 +175,10 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // From making the screen to its newest page on screen.
+template <int Size>
 void BM_ChatOpen(benchmark::State& state) {
   auto& c = chats();
-  if (!c.use(static_cast<int>(state.range(0)))) return state.SkipWithError("the chat store did not open");
+  if (!c.use(Size)) return state.SkipWithError("the chat store did not open");
   for (auto _ : state) {
     const auto start = Clock::now();
     auto screen = c.openScreen();
@@ -173,20 +187,19 @@ void BM_ChatOpen(benchmark::State& state) {
     c.close();
   }
 }
-BENCHMARK(BM_ChatOpen)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One older page pulled, after `depth` pages were already open: the time of one page, the median of
+// One older page pulled, after `Depth` pages were already open: the time of one page, the median of
 // the next pages' (four where the chat has no more, forty in the long chats), so one page slowed by
 // another process on a loaded machine does not move the figure.
-void furtherPage(benchmark::State& state, int depth) {
+template <int Size, int Depth>
+void BM_ChatPage(benchmark::State& state) {
   auto& c = chats();
-  const int size = static_cast<int>(state.range(0));
-  if (!c.use(size)) return state.SkipWithError("the chat store did not open");
-  const int pages = size >= 10'000 ? kPagesInLongChats : kPages;
+  if (!c.use(Size)) return state.SkipWithError("the chat store did not open");
+  const int pages = Size >= 10'000 ? kPagesInLongChats : kPages;
   std::vector<double> times(static_cast<size_t>(pages));
   for (auto _ : state) {
     auto screen = c.openScreen();
-    while (screen->currentPage() <= depth) screen->loadMessages();
+    while (screen->currentPage() <= Depth) screen->loadMessages();
     const size_t before = screen->messageArray().size();
     for (double& time : times) {
       const auto start = Clock::now();
@@ -200,31 +213,35 @@ void furtherPage(benchmark::State& state, int depth) {
     c.close();
   }
 }
-void BM_ChatFurtherPage(benchmark::State& state) { furtherPage(state, 1); }
-BENCHMARK(BM_ChatFurtherPage)->Arg(100)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-// Deep in a long chat: 100 pages (2,000 rows) open, then 500 (10,000 rows).
-void BM_ChatPageAfter100Pages(benchmark::State& state) { furtherPage(state, 100); }
-// Fixed counts: each run first opens 100 or 500 pages (outside the time), which a minimum time of
-// four timed pages would repeat hundreds of times.
-BENCHMARK(BM_ChatPageAfter100Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
-void BM_ChatPageAfter500Pages(benchmark::State& state) { furtherPage(state, 500); }
-BENCHMARK(BM_ChatPageAfter500Pages)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+
+// A page's time is a small part of its iteration, which opens the screen and the pages before it
+// outside the time: a minimum time of pages would repeat those hundreds of times, so the counts are
+// fixed. Deep in a long chat: 100 pages (2,000 rows) open, then 500 (10,000 rows).
+template <int Iterations>
+void fixedIterations(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(Iterations);
+}
+void opening(benchmark::internal::Benchmark* b) { b->UseManualTime()->Unit(benchmark::kMicrosecond); }
+
+const bench::Side kOpen100{"BM_ChatOpen/100", &BM_ChatOpen<100>, &opening};
+const bench::Side kPage100{"BM_ChatFurtherPage/100", &BM_ChatPage<100, 1>, &fixedIterations<50>};
+const bench::Side kPage100k{"BM_ChatFurtherPage/100000", &BM_ChatPage<100'000, 1>, &fixedIterations<50>};
 
 const bool kPairs = [] {
-  bench::compare("chat open, 10,000 messages / 100", "BM_ChatOpen/10000/manual_time", "BM_ChatOpen/100/manual_time",
-                 1.5);
-  bench::compare("chat open, 100,000 messages / 100", "BM_ChatOpen/100000/manual_time", "BM_ChatOpen/100/manual_time",
-                 1.5);
-  bench::compare("chat further page, 10,000 messages / 100", "BM_ChatFurtherPage/10000/manual_time",
-                 "BM_ChatFurtherPage/100/manual_time", 1.5);
-  bench::compare("chat further page, 100,000 messages / 100", "BM_ChatFurtherPage/100000/manual_time",
-                 "BM_ChatFurtherPage/100/manual_time", 1.5);
-  bench::compare("chat page after 100 pages / after 1, 100,000 messages",
-                 "BM_ChatPageAfter100Pages/100000/iterations:20/manual_time", "BM_ChatFurtherPage/100000/manual_time",
-                 1.5);
-  bench::compare("chat page after 500 pages / after 1, 100,000 messages",
-                 "BM_ChatPageAfter500Pages/100000/iterations:5/manual_time", "BM_ChatFurtherPage/100000/manual_time",
-                 1.5);
+  bench::inRounds("chat open, 10,000 messages / 100", {"BM_ChatOpen/10000", &BM_ChatOpen<10'000>, &opening}, kOpen100,
+                  1.5, bench::Clock::Wall);
+  bench::inRounds("chat open, 100,000 messages / 100", {"BM_ChatOpen/100000", &BM_ChatOpen<100'000>, &opening},
+                  kOpen100, 1.5, bench::Clock::Wall);
+  bench::inRounds("chat further page, 10,000 messages / 100",
+                  {"BM_ChatFurtherPage/10000", &BM_ChatPage<10'000, 1>, &fixedIterations<50>}, kPage100, 1.5,
+                  bench::Clock::Wall);
+  bench::inRounds("chat further page, 100,000 messages / 100", kPage100k, kPage100, 1.5, bench::Clock::Wall);
+  bench::inRounds("chat page after 100 pages / after 1, 100,000 messages",
+                  {"BM_ChatPageAfter100Pages/100000", &BM_ChatPage<100'000, 100>, &fixedIterations<20>}, kPage100k, 1.5,
+                  bench::Clock::Wall);
+  bench::inRounds("chat page after 500 pages / after 1, 100,000 messages",
+                  {"BM_ChatPageAfter500Pages/100000", &BM_ChatPage<100'000, 500>, &fixedIterations<5>}, kPage100k, 1.5,
+                  bench::Clock::Wall);
   return true;
 }();
 
@@ -236,7 +253,17 @@ int main(int argc, char** argv) {
   // The screens log every missing picture and the store every index it makes; the figures stay
   // readable without them.
   if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  // The program run from the command line makes the folder and puts it away; the processes it starts
+  // find it in their environment.
+  std::string folder;
+  if (!std::getenv(kFolderVariable)) {
+    char name[] = "/tmp/bench_chat_XXXXXX";
+    if (!mkdtemp(name)) return 1;
+    folder = name;
+    setenv(kFolderVariable, name, 1);
+  }
   const int status = bench::runMain(argc, argv);
   delete gChats;
+  if (!folder.empty()) foundation::paths::removePath(folder);
   return status;
 }

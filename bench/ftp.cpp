@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,7 +45,25 @@ struct Fixture {
       std::fprintf(stderr, "bench_ftp: cannot make %s\n", folder.c_str());
       return;
     }
-    if (!server.start(0, 0, (folder / "root").string())) {
+    // In use the server is another machine. Here it has the first of the program's processors and
+    // the client the second (a process or a thread runs where its maker ran when it was made). Left
+    // to the scheduler the two met on a processor by chance: an upload took 130 or 230 ms by where
+    // they fell, a side's median was of whichever mode its process met, and rounds of the queue
+    // against the bare transfer read 1.15 and 1.19 in two runs, 0.97 to 1.02 pinned.
+    cpu_set_t allowed, one;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    auto runOn = [&](int cpu) {
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof one, &one);
+    };
+    if (cpus.size() == 2) runOn(cpus[0]);
+    const bool started = server.start(0, 0, (folder / "root").string());
+    if (cpus.size() == 2) runOn(cpus[1]);
+    if (!started) {
       std::fprintf(stderr, "bench_ftp: %s\n", server.startError().c_str());
       return;
     }
@@ -121,19 +140,19 @@ void BM_CurlStor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
+// One run of 36 uploads a side, shuffled between the two, still missed its goal now and then: 1.21
+// in one run (the queue's median 168 ms against 139, both spread by a sixth), 0.94 to 1.03 in six
+// runs just after. So the pair is timed in rounds, one process a side (bench::inRounds), each side
+// the median of seven uploads in its process.
+void uploads(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7);
+}
+
 }  // namespace
 
-// The two sides' figures wander by a tenth from run to run on a shared machine, as much as the goal
-// allows: many repetitions of one upload each, which the program runs shuffled between the two
-// sides (bench::runMain), so a burst of load falls on both alike and the medians are steady.
-BENCHMARK(BM_FtpQueueUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(36);
-BENCHMARK(BM_CurlStor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(36);
-
-static const bool kPairs = [] {
-  bench::compare("FTP upload of 256 MB, queue / bare libcurl (same buffer)",
-                 "BM_FtpQueueUpload/iterations:1/repeats:36/real_time", "BM_CurlStor/iterations:1/repeats:36/real_time",
-                 1.11);
-  return true;
-}();
-
-int main(int argc, char** argv) { return bench::runMain(argc, argv); }
+int main(int argc, char** argv) {
+  bench::inRounds("FTP upload of 256 MB, queue / bare libcurl (same buffer)",
+                  {"BM_FtpQueueUpload", &BM_FtpQueueUpload, &uploads}, {"BM_CurlStor", &BM_CurlStor, &uploads}, 1.11,
+                  bench::Clock::Wall);
+  return bench::runMain(argc, argv, /*onlyRounds=*/true);
+}

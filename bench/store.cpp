@@ -264,9 +264,9 @@ int main(int argc, char** argv) {
   // Each store benchmark has a raw twin doing the same work with SQLite's own calls, reading the same
   // rows and columns, timed side by side in rounds (Ratios.h). A find is what a long chat waits on
   // at every page: within 1.5 times.
-#define TVAPP_STORE_PAIR(name, goal)                                                                             \
-  bench::inRounds("store: " #name " / raw SQLite", "BM_" #name "_Store", &BM_##name##_Store, "BM_" #name "_Raw", \
-                  &BM_##name##_Raw, goal, bench::Clock::Cpu)
+#define TVAPP_STORE_PAIR(name, goal)                                                           \
+  bench::inRounds("store: " #name " / raw SQLite", {"BM_" #name "_Store", &BM_##name##_Store}, \
+                  {"BM_" #name "_Raw", &BM_##name##_Raw}, goal, bench::Clock::Cpu)
   TVAPP_STORE_PAIR(Insert1000AndSave, 2.0);
   TVAPP_STORE_PAIR(FindFirstByField, 1.5);
   TVAPP_STORE_PAIR(FindAllByField, 1.5);
