@@ -336,7 +336,8 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
         follow(to->second, row.values[i]);
   for (auto& row : taken) {
     ObjectRef object = t.makeObject(row.id);
-    object->values_ = std::move(row.values);
+    std::move(row.values.begin(), row.values.begin() + std::min(row.values.size(), object->values_.size()),
+              object->values_.begin());
     object->inserted_ = row.inserted;
     object->changed_ = !row.inserted;
     t.removed.erase(row.id);

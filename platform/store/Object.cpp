@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace store {
 
@@ -47,11 +49,25 @@ bool coerceToField(FieldType type, Value& value) {
   return false;
 }
 
-Object::Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table)
-    : entity_(entity.get()), id_(id), table_(table), values_(entity_->fields().size()) {}
+static_assert(sizeof(Object) % alignof(Value) == 0 && alignof(Object) >= alignof(Value),
+              "the values follow the object in its block");
+
+Object* Object::make(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table) {
+  const size_t count = entity->fields().size();
+  void* block = ::operator new(sizeof(Object) + count * sizeof(Value));
+  auto* values = reinterpret_cast<Value*>(static_cast<char*>(block) + sizeof(Object));
+  std::uninitialized_value_construct_n(values, count);
+  return new (block) Object(entity.get(), id, table, std::span<Value>(values, count));
+}
+
+void Object::destroy(Object* object) noexcept {
+  object->~Object();
+  ::operator delete(object);
+}
 
 Object::~Object() {
   if (table_) table_->live.erase(id_, this);
+  std::destroy(values_.begin(), values_.end());
 }
 
 #ifndef NDEBUG

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,7 +102,7 @@ class Object {
   bool unset(const std::string& field) { return setValue(field, Value()); }
 
   // Values by field index, in the entity's field order (the store's own access).
-  const std::vector<Value>& values() const { return values_; }
+  std::span<const Value> values() const { return values_; }
 
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -110,10 +111,15 @@ class Object {
   friend class ObjectStore;
   friend struct detail::Table;
   friend class ObjectRef;
-  // Made by its table only (Table::makeObject), ended by its last reference.
+  // Made by its table only (Table::makeObject), ended by its last reference (destroy).
   // `entity` lives as long as the process (the store's descriptions do: an object may outlive its
   // store, and it keeps only a plain pointer, so that a find counts no reference for every row).
-  Object(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table);
+  // Its values lie in the same block, just after it: a find makes one object a row, and a block of
+  // its own for the values was a second allocation and a second free for every row.
+  static Object* make(const std::shared_ptr<const EntityDescription>& entity, int64_t id, detail::Table* table);
+  static void destroy(Object* object) noexcept;
+  Object(const EntityDescription* entity, int64_t id, detail::Table* table, std::span<Value> values) noexcept
+      : entity_(entity), id_(id), table_(table), values_(values) {}
   // Leaves its table's objects alive.
   ~Object();
 #ifndef NDEBUG
@@ -130,7 +136,7 @@ class Object {
   // replaced or discarded there). A plain pointer the table clears: a find makes and ends one object
   // a row, and a weak reference's counting was a good part of what that cost.
   detail::Table* table_;
-  std::vector<Value> values_;
+  std::span<Value> values_;  // one for each of the entity's fields, in the object's own block
   bool inserted_ = false;
   bool changed_ = false;
   bool deleted_ = false;
@@ -149,7 +155,7 @@ inline ObjectRef::~ObjectRef() {
 #ifndef NDEBUG
   object_->countedOnItsThread();
 #endif
-  if (--object_->refs_ == 0) delete object_;
+  if (--object_->refs_ == 0) Object::destroy(object_);
 }
 
 // Brings a value to the kind a field of `type` holds; false when it cannot (a text for a number,

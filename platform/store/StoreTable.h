@@ -29,7 +29,7 @@ struct Table {
   // The one place objects are made: a new object of this table, the live one of its id (one it
   // replaces no longer reaches the table).
   ObjectRef makeObject(int64_t id) {
-    ObjectRef object(new Object(entity, id, this));
+    ObjectRef object(Object::make(entity, id, this));
     if (Object* replaced = live.insert(id, object.get())) replaced->table_ = nullptr;
     return object;
   }

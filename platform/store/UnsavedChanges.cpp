@@ -220,7 +220,7 @@ std::string UnsavedChanges::moveAside() {
   return std::rename(path_.c_str(), aside.c_str()) == 0 ? aside : std::string();
 }
 
-Json UnsavedChanges::rowJson(const EntityDescription& entity, const std::vector<Value>& values) {
+Json UnsavedChanges::rowJson(const EntityDescription& entity, std::span<const Value> values) {
   Json row = Json::object();
   const auto& fields = entity.fields();
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
@@ -228,7 +228,7 @@ Json UnsavedChanges::rowJson(const EntityDescription& entity, const std::vector<
   return row;
 }
 
-std::string UnsavedChanges::rowDigest(const EntityDescription& entity, const std::vector<Value>& values) {
+std::string UnsavedChanges::rowDigest(const EntityDescription& entity, std::span<const Value> values) {
   return hexChecksum(rowJson(entity, values).dump());
 }
 

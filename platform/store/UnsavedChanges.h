@@ -6,6 +6,7 @@
 #include "platform/store/Value.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,11 @@ class UnsavedChanges {
 
   // A row's values as the file keeps them: by field name, each with its kind, texts as hexadecimal
   // (a text field may hold bytes that are not UTF-8, which JSON text cannot carry); unset ones left out.
-  static Json rowJson(const EntityDescription& entity, const std::vector<Value>& values);
+  static Json rowJson(const EntityDescription& entity, std::span<const Value> values);
   // The values of such a row in the entity's order: a field it lacks or holds of another kind is unset.
   static std::vector<Value> rowValues(const EntityDescription& entity, const Json& row);
   // A short digest of such a row, to tell whether the file still holds it as it was.
-  static std::string rowDigest(const EntityDescription& entity, const std::vector<Value>& values);
+  static std::string rowDigest(const EntityDescription& entity, std::span<const Value> values);
 
  private:
   std::string path_;
