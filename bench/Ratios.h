@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <regex.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +37,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -279,14 +279,17 @@ inline int runSide(int argc, char** argv, const std::string& name) {
 }
 
 // Whether a benchmark of this name runs under the command line's filter (a leading "-" excludes).
+// The library reads its filter as a POSIX extended expression, and so does this; a filter it cannot
+// read selects every pair. (The C library's matcher: std::regex cost every benchmark program two
+// and a half seconds of compiling.)
 inline bool selected(const std::string& name, const std::string& filter) {
   if (filter.empty() || filter == "." || filter == "all") return true;
   const bool exclude = filter[0] == '-';
-  try {
-    return std::regex_search(name, std::regex(filter.substr(exclude ? 1 : 0))) != exclude;
-  } catch (const std::regex_error&) {
-    return true;
-  }
+  regex_t pattern;
+  if (regcomp(&pattern, filter.c_str() + (exclude ? 1 : 0), REG_EXTENDED | REG_NOSUB) != 0) return true;
+  const bool matches = regexec(&pattern, name.c_str(), 0, nullptr, 0) == 0;
+  regfree(&pattern);
+  return matches != exclude;
 }
 
 // Times each rounds pair the filter selects: `rounds` rounds, each side in a process of its own
