@@ -4,6 +4,7 @@
 #include "view/content/NewsMoreMenuModalView.h"
 
 #include "platform/ui/ImageFilter.h"
+#include "platform/ui/Screen.h"
 
 #include <gtest/gtest.h>
 
