@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,12 +135,48 @@ inline bool runSelf(const std::vector<std::string>& args, const std::string& var
   return ran;
 }
 
+// Whether a benchmark of this name runs under the command line's filter (a leading "-" excludes).
+// The library reads its filter as a POSIX extended expression, and so does this; a filter it cannot
+// read selects every pair. (The C library's matcher: std::regex cost every benchmark program two
+// and a half seconds of compiling.)
+inline bool selected(const std::string& name, const std::string& filter) {
+  if (filter.empty() || filter == "." || filter == "all") return true;
+  const bool exclude = filter[0] == '-';
+  regex_t pattern;
+  if (regcomp(&pattern, filter.c_str() + (exclude ? 1 : 0), REG_EXTENDED | REG_NOSUB) != 0) return true;
+  const bool matches = regexec(&pattern, name.c_str(), 0, nullptr, 0) == 0;
+  regfree(&pattern);
+  return matches != exclude;
+}
+
+// A pair runs when the filter selects either of its sides, so a filter naming one benchmark
+// (--benchmark_filter=^BM_FindAllByField_Store$) times its pair.
+inline bool pairSelected(const Pair& p, const std::string& filter) {
+  return selected(p.ours, filter) || selected(p.reference, filter);
+}
+
 // Keeps every repetition's time per iteration of every benchmark, by name.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, as the library's own reporter does: piped (scripts/bench.sh), a
   // colour code would start the first ratio line.
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) { SetErrorStream(&errors_); }
+
+  // The library's own lines go to standard error through here, less one that says nothing of this
+  // run: when the filter picks pairs timed in rounds, that nothing in this process matched it.
+  bool ReportContext(const Context& context) override {
+    const bool ok = ConsoleReporter::ReportContext(context);
+    forwardErrors(false);
+    return ok;
+  }
+  void forwardErrors(bool roundsSelected) {
+    std::istringstream lines(errors_.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (roundsSelected && line.rfind("Failed to match any benchmarks", 0) == 0) continue;
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    errors_.str({});
+  }
 
   // Seconds per iteration, one per repetition; or, when only the repetitions' aggregates are
   // reported (--benchmark_display_aggregates_only), their median and how many runs it is of.
@@ -194,9 +231,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // Only the pairs measured in this process: those of the benchmarks run alone in the process of
   // their own, the others in the program's first.
-  void printRatios(bool aloneProcess) const {
+  void printRatios(bool aloneProcess, const std::string& filter) const {
     for (const Pair& p : pairs()) {
-      if (pairRunsAlone(p) != aloneProcess) continue;
+      // Both sides of a pair timed in this process must be under the filter; a pair it left out is
+      // not this run's to speak of.
+      if (pairRunsAlone(p) != aloneProcess || !selected(p.ours, filter) || !selected(p.reference, filter)) continue;
       auto ours = times.find(p.ours), reference = times.find(p.reference);
       if (ours == times.end() || reference == times.end()) {
         std::printf("ratio %s: not measured (%s or %s did not run)\n", p.label.c_str(), p.ours.c_str(),
@@ -225,6 +264,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, Times> times;
+
+ private:
+  std::ostringstream errors_;
 };
 
 // One side of a rounds pair, in its process of its own: its seconds per iteration by wall time and by
@@ -278,20 +320,6 @@ inline int runSide(int argc, char** argv, const std::string& name) {
   return reporter.print() ? 0 : 1;
 }
 
-// Whether a benchmark of this name runs under the command line's filter (a leading "-" excludes).
-// The library reads its filter as a POSIX extended expression, and so does this; a filter it cannot
-// read selects every pair. (The C library's matcher: std::regex cost every benchmark program two
-// and a half seconds of compiling.)
-inline bool selected(const std::string& name, const std::string& filter) {
-  if (filter.empty() || filter == "." || filter == "all") return true;
-  const bool exclude = filter[0] == '-';
-  regex_t pattern;
-  if (regcomp(&pattern, filter.c_str() + (exclude ? 1 : 0), REG_EXTENDED | REG_NOSUB) != 0) return true;
-  const bool matches = regexec(&pattern, name.c_str(), 0, nullptr, 0) == 0;
-  regfree(&pattern);
-  return matches != exclude;
-}
-
 // Times each rounds pair the filter selects: `rounds` rounds, each side in a process of its own
 // started with `args` (the command line less what chooses and reports the benchmarks), ours first in
 // the even rounds and the reference first in the odd ones. False when a side failed.
@@ -300,7 +328,7 @@ inline bool runRounds(const std::vector<std::string>& args, int rounds, const st
       (std::filesystem::temp_directory_path() / ("tvapp-bench-side-" + std::to_string(getpid()) + ".txt")).string();
   bool allRan = true;
   for (const RoundsPair& p : roundsPairs()) {
-    if (!selected(p.pair.ours, filter) || !selected(p.pair.reference, filter)) continue;
+    if (!pairSelected(p.pair, filter)) continue;
     const bool cpu = p.pair.clock == Clock::Cpu;
     // One side in its process; its seconds per iteration by the pair's clock, or a negative number.
     auto time = [&](const std::string& name) {
@@ -412,10 +440,14 @@ inline int runMain(int argc, char** argv, bool onlyRounds = false) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const bool roundsSelected = std::any_of(roundsPairs().begin(), roundsPairs().end(),
+                                          [&](const RoundsPair& p) { return pairSelected(p.pair, filter); });
   if (!onlyRounds) benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios(aloneProcess);
+  reporter.forwardErrors(roundsSelected);
+  reporter.printRatios(aloneProcess, filter);
   benchmark::Shutdown();
-  if (!aloneProcess && !runRounds(sideArgs, rounds, benchmark::GetBenchmarkFilter())) return 1;
+  if (!aloneProcess && !runRounds(sideArgs, rounds, filter)) return 1;
   return aloneStatus;
 }
 

@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -151,15 +152,36 @@ size_t keepBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Every side of the GET pairs keeps what it is made of for its whole process: ours its client's
+// network thread and connection pool, each reference its easy handle, or its worker thread and multi
+// handle, and each its connection, opened by one untimed GET before the first repetition. A
+// reference that made a new thread and multi handle for every repetition fell into a slow mode of
+// its own (its median 4 to 9 times its usual) while ours kept its thread, and a regression of ours
+// that size would have read as met.
+bool warmedUp(const char* side) {
+  static std::set<std::string> warm;
+  return !warm.insert(side).second;
+}
+
 // The floor: one easy handle performing the same GET again and again on its kept-alive connection.
-void BM_HttpGetBareLibcurl(benchmark::State& state) {
+// Made after the server, so that at the process's end the connection closes before the server,
+// which would otherwise wait out its keep-alive time for it.
+struct BareHandle {
   CURL* easy = curl_easy_init();
-  const std::string url = keepAliveServer().url();
   std::string body;
+  ~BareHandle() { curl_easy_cleanup(easy); }
+};
+
+void BM_HttpGetBareLibcurl(benchmark::State& state) {
+  const std::string url = keepAliveServer().url();
+  static BareHandle bare;
+  CURL* easy = bare.easy;
+  std::string& body = bare.body;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &keepBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  if (!warmedUp("bare")) curl_easy_perform(easy);
   for (auto _ : state) {
     body.clear();
     if (curl_easy_perform(easy) != CURLE_OK || body.empty()) {
@@ -167,39 +189,12 @@ void BM_HttpGetBareLibcurl(benchmark::State& state) {
       break;
     }
   }
-  curl_easy_cleanup(easy);
-}
-// The GET pairs take many short rounds, interleaved with each other: a round trip on loopback is
-// two cross-processor wake-ups, whose cost comes in modes that last from a fraction of a second to
-// seconds and moves with whatever else the machine runs. Rounds of a hundredth of a second each,
-// shuffled, give each side of a pair the same share of every mode, which rounds of a fifth of a
-// second, 25 of them, did not: one side's median could fall in another mode than the other's.
-constexpr int kGetRounds = 201;
-constexpr double kGetRoundSeconds = 0.01;
-// A GET benchmark's name as the benchmark library reports it, with its rounds.
-std::string inRounds(const char* benchmark) {
-  char rounds[64];
-  std::snprintf(rounds, sizeof rounds, "/min_time:%.3f/repeats:%d/real_time", kGetRoundSeconds, kGetRounds);
-  return benchmark + std::string(rounds);
-}
-BENCHMARK(BM_HttpGetBareLibcurl)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
-
-// Which of the server's threads answers a connection, and on which processor it wakes against the
-// client's, puts a round trip in one of two modes for as long as the connection lasts. The bare
-// loop and the least program of the design make a new connection with each repetition; the client's
-// pool would keep one for the whole run, and so one mode for all its repetitions. Each repetition of
-// ours starts on a new connection too: an untimed request asking the server to close it.
-net::HttpRequest closingConnection() {
-  net::HttpRequest request;
-  request.url = keepAliveServer().url();
-  request.headers.emplace_back("Connection", "close");
-  return request;
 }
 
 void BM_HttpGetBlocking(benchmark::State& state) {
-  net::HttpClient::shared().sendBlocking(closingConnection());
   net::HttpRequest request;
   request.url = keepAliveServer().url();
+  if (!warmedUp("blocking")) net::HttpClient::shared().sendBlocking(request);
   for (auto _ : state) {
     net::HttpResult result = net::HttpClient::shared().sendBlocking(request);
     if (!result.ok || result.response.body.empty()) {
@@ -208,33 +203,29 @@ void BM_HttpGetBlocking(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HttpGetBlocking)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 // From send to the completion on the main loop.
 void BM_HttpGetAsync(benchmark::State& state) {
-  foundation::RunLoop loop(foundation::SystemClock::instance());
-  {
-    bool closed = false;
-    net::RequestHandle handle =
-        net::HttpClient::shared().send(closingConnection(), [&](const net::HttpResult&) { closed = true; });
-    loop.runUntil([&] { return closed; }, 10);
-  }
+  static foundation::RunLoop loop(foundation::SystemClock::instance());
   net::HttpRequest request;
   request.url = keepAliveServer().url();
-  for (auto _ : state) {
+  auto get = [&] {
     bool done = false, ok = false;
     net::RequestHandle handle = net::HttpClient::shared().send(request, [&](const net::HttpResult& r) {
       ok = r.ok && !r.response.body.empty();
       done = true;
     });
     loop.runUntil([&] { return done; }, 10);
-    if (!ok) {
+    return ok;
+  };
+  if (!warmedUp("async")) get();
+  for (auto _ : state) {
+    if (!get()) {
       state.SkipWithError("the loopback server did not answer");
       break;
     }
   }
 }
-BENCHMARK(BM_HttpGetAsync)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 // The reference of the asynchronous GET: the least program of the same design and nothing else. A
 // libcurl multi loop runs on a thread of its own, woken through its pipe (curl_multi_wakeup) when a
@@ -346,22 +337,25 @@ class MinimalAsyncDesign {
 };
 
 void BM_HttpGetMinimalDesign(benchmark::State& state) {
-  MinimalAsyncDesign design;
   const std::string url = keepAliveServer().url();
-  for (auto _ : state) {
+  static MinimalAsyncDesign design;  // after the server, as the bare handle is
+  auto get = [&] {
     bool done = false, ok = false;
     design.get(url, [&](bool transferred, std::string body) {
       ok = transferred && !body.empty();
       done = true;
     });
     design.runUntil([&] { return done; });
-    if (!ok) {
+    return ok;
+  };
+  if (!warmedUp("design")) get();
+  for (auto _ : state) {
+    if (!get()) {
       state.SkipWithError("the loopback server did not answer");
       break;
     }
   }
 }
-BENCHMARK(BM_HttpGetMinimalDesign)->UseRealTime()->Repetitions(kGetRounds)->MinTime(kGetRoundSeconds);
 
 }  // namespace
 
@@ -389,14 +383,25 @@ int main(int argc, char** argv) {
   // Wall time: the asynchronous path's cost is mostly waiting for the other threads: the request goes
   // to libcurl's thread and its completion comes back to the main loop. That is the design's, and
   // the least program of the design is its reference; bare libcurl is shown beside it.
-  bench::compare("HTTP GET, blocking / bare libcurl (same kept-alive connection)", inRounds("BM_HttpGetBlocking"),
-                 inRounds("BM_HttpGetBareLibcurl"), 1.5);
-  bench::compare(
+  //
+  // A round trip on loopback is two cross-processor wake-ups, whose cost comes in modes that last
+  // from a fraction of a second to a whole process's life (which of the server's threads answers the
+  // connection, and where it wakes against the client). The GET pairs are timed in rounds, one
+  // process a side, the order alternating, as the store's are; each side is the median of 21
+  // repetitions of a hundredth of a second in its process.
+  const auto getSide = [](benchmark::internal::Benchmark* b) { b->UseRealTime()->MinTime(0.01)->Repetitions(21); };
+  const bench::Side blocking{"BM_HttpGetBlocking", &BM_HttpGetBlocking, getSide};
+  const bench::Side async{"BM_HttpGetAsync", &BM_HttpGetAsync, getSide};
+  const bench::Side bare{"BM_HttpGetBareLibcurl", &BM_HttpGetBareLibcurl, getSide};
+  const bench::Side design{"BM_HttpGetMinimalDesign", &BM_HttpGetMinimalDesign, getSide};
+  bench::inRounds("HTTP GET, blocking / bare libcurl (same kept-alive connection)", blocking, bare, 1.5,
+                  bench::Clock::Wall);
+  bench::inRounds(
       "HTTP GET, asynchronous to the main loop / the least program of its design (same kept-alive "
       "connection)",
-      inRounds("BM_HttpGetAsync"), inRounds("BM_HttpGetMinimalDesign"), 1.15);
-  bench::compare("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)",
-                 inRounds("BM_HttpGetAsync"), inRounds("BM_HttpGetBareLibcurl"));
+      async, design, 1.15, bench::Clock::Wall);
+  bench::inRounds("HTTP GET, asynchronous to the main loop / bare libcurl (same kept-alive connection)", async, bare, 0,
+                  bench::Clock::Wall);
   const int status = bench::runMain(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(foundation::paths::home(), ec);

@@ -25,6 +25,12 @@ export BENCH_DIR=${BENCH_DIR:-build/release}
 if [ -z "${BENCH_NO_BUILD:-}" ] && [ "$BENCH_DIR" = build/release ]; then
   bash scripts/build.sh || exit 1
 fi
+# Debian's benchmark library is built without NDEBUG, and every program it runs says so at its start
+# ("Library was built as DEBUG. Timings may be affected."). What that changes is the library's own
+# assertions, around the timed loops and not in them: the code measured is this release build's, and
+# both sides of a pair run under the same library. Said once here, not once a program.
+echo "bench.sh: the benchmark library is Debian's, built without NDEBUG (its assertions on); the code measured is the release build's"
+exec 2> >(grep --line-buffered -v 'Library was built as DEBUG' >&2)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ratios=$work/ratios
