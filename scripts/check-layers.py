@@ -33,13 +33,17 @@ program (dlsym(RTLD_DEFAULT or RTLD_NEXT, ...), dlopen(nullptr, ...)): either re
 layer's function without the include or the link the checks above see.
 
 In the data layer and the long-running services (app/lib/, app/service/) no code looks an
-application service up (`X::sharedInstance()`, `X::current()`, or either taken as a function): a
-service is handed the peers it uses when the application object makes it, so a lookup there is a
-peer reached past its constructor. The layers' classes of the application object (DataServices,
-RunningServices) define the accessors and may; the platform's own singletons (the device, the clock,
-the HTTP client, the keychain, store::ObjectStore::defaultStore, ...) are named with their namespace
-and are not the application's services; a definition (`X& X::sharedInstance() {`) and a call with
-arguments (`MymoneyModel::current(users)`, a model read with what it is handed) are no lookup.
+application service up (`X::sharedInstance()`, `X::current()`, `X::currentAs<Part>()`, or any of
+them taken as a function), however X is qualified (`peers::X`, `Outer::Alias`): a service is handed
+the peers it uses when the application object makes it, so a lookup there is a peer reached past its
+constructor. The layers' classes of the application object (DataServices, RunningServices) define
+the accessors and may; the platform's own singletons (the device, the clock, the HTTP client, the
+keychain, store::ObjectStore::defaultStore, ...) are named with a namespace of the platform (one of
+its folders' names: device::, foundation::, store::, ...) first and are not the application's
+services, but the typed lookup answers the application's layers under any namespace
+(`foundation::ServiceHost::currentAs<RunningServices>()`); a definition (`X& X::sharedInstance() {`)
+and a call with arguments (`MymoneyModel::current(users)`, a model read with what it is handed) are
+no lookup.
 
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
