@@ -401,9 +401,9 @@ class HostileStationTest : public ::testing::TestWithParam<size_t> {
 std::vector<std::string> HostileStationTest::runCase(Session& session, const Case& c, const std::string& picture) {
   std::vector<std::string> found;
   // A case without lines of its own spoils the start: its rule was in place before the program
-  // started, and the start opens its screen.
+  // started, and its screen shows once the start-up advert has gone, as a person skips it.
   const bool atStart = c.reach.empty();
-  const std::string& reach = c.reach;
+  const std::string reach = atStart ? std::string("skip 跳过\n") : c.reach;
   if (!atStart) proxy->spoil(c.match, c.attack, c.status);
   const int spoiledBefore = atStart ? 0 : proxy->spoiled(c.match);
   // A held reply must not hold the shell: the lines that open the screen take their own pauses and
