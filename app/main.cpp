@@ -203,7 +203,7 @@ bool shutDown(std::unique_ptr<AppServices>& services) {
   // Requests still running answer once with the cancel error while the services can take it, and
   // changed cookies are written.
   net::HttpClient::shared().shutdown();
-  services->hooks.end();
+  services->endHooks();
   // Screens end with their application object: one still alive here is held by something that
   // would run it after the services it uses have gone (a timer, a task, a reply). The sanitized
   // build, which the tests run, says so on the terminal too, and fails as it does on a leak.

@@ -85,7 +85,7 @@ void endApplication(std::unique_ptr<AppServices>& application, foundation::RunLo
   loop.drain();
   ui::Application::sharedApplication().terminate();
   ui::Application::sharedApplication().closeScreens();
-  application->hooks.end();
+  application->endHooks();
   application.reset();
   loop.drain();
 }

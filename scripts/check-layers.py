@@ -33,13 +33,17 @@ program (dlsym(RTLD_DEFAULT or RTLD_NEXT, ...), dlopen(nullptr, ...)): either re
 layer's function without the include or the link the checks above see.
 
 In the data layer and the long-running services (app/lib/, app/service/) no code looks an
-application service up (`X::sharedInstance()`, `X::current()`, or either taken as a function): a
-service is handed the peers it uses when the application object makes it, so a lookup there is a
-peer reached past its constructor. The layers' classes of the application object (DataServices,
-RunningServices) define the accessors and may; the platform's own singletons (the device, the clock,
-the HTTP client, the keychain, store::ObjectStore::defaultStore, ...) are named with their namespace
-and are not the application's services; a definition (`X& X::sharedInstance() {`) and a call with
-arguments (`MymoneyModel::current(users)`, a model read with what it is handed) are no lookup.
+application service up (`X::sharedInstance()`, `X::current()`, `X::currentAs<Part>()`, or any of
+them taken as a function), however X is qualified (`peers::X`, `Outer::Alias`): a service is handed
+the peers it uses when the application object makes it, so a lookup there is a peer reached past its
+constructor. The layers' classes of the application object (DataServices, RunningServices) define
+the accessors and may; the platform's own singletons (the device, the clock, the HTTP client, the
+keychain, store::ObjectStore::defaultStore, ...) are named with a namespace of the platform (one of
+its folders' names: device::, foundation::, store::, ...) first and are not the application's
+services, but the typed lookup answers the application's layers under any namespace
+(`foundation::ServiceHost::currentAs<RunningServices>()`); a definition (`X& X::sharedInstance() {`)
+and a call with arguments (`MymoneyModel::current(users)`, a model read with what it is handed) are
+no lookup.
 
 Includes that ran back up before this check existed are listed in scripts/layer-exceptions.txt as
 file:included-file (both relative to the tree); the list may only shrink: an exception that no
@@ -160,26 +164,56 @@ def reaches_up_unlinked(root):
 NO_LOOKUPS = ("app/lib/", "app/service/")
 ACCESSOR_FILES = {"app/lib/DataCenter/DataServices.h", "app/lib/DataCenter/DataServices.cpp",
                   "app/service/RunningServices.h", "app/service/RunningServices.cpp"}
-# `X::sharedInstance` or `X::current` with X unqualified or qualified from the global namespace
-# alone (an application class: the platform's are in namespaces of their own), and what follows it.
-LOOKUP = re.compile(r"(?<![\w:])(?<!\w::)(?:::\s*)?([A-Za-z_]\w*)\s*::\s*(sharedInstance|current)\b")
+# `X::sharedInstance`, `X::current` or `X::currentAs` with the whole qualified name before it (from
+# the global namespace or not), and what follows it.
+LOOKUP = re.compile(r"(?<![\w:])(?:::\s*)?((?:[A-Za-z_]\w*\s*::\s*)+)(sharedInstance|currentAs|current)\b")
+# The typed lookup answers the application's own layers whatever namespace names the host it asks.
+TYPED_LOOKUP = "currentAs"
+TEMPLATE_ARGUMENTS = re.compile(r"\s*<")
 DEFINITION = re.compile(r"\s*\(\s*\)\s*(?:const\s*)?(?:noexcept\s*)?\{")
 CALL_WITH_ARGUMENTS = re.compile(r"\s*\(\s*[^)\s]")
 
 
+def platform_namespaces(root):
+    """The platform's namespaces: each part of the platform (a folder of platform/) is named by one."""
+    top = os.path.join(root, "platform")
+    if not os.path.isdir(top):
+        return set()
+    return {name for name in os.listdir(top) if os.path.isdir(os.path.join(top, name))}
+
+
+def after_template_arguments(rest):
+    """What follows `<...>` at the start of `rest` (its brackets balanced), or `rest` without any."""
+    match = TEMPLATE_ARGUMENTS.match(rest)
+    if not match:
+        return rest
+    depth, at = 1, match.end()
+    while depth and at < len(rest):
+        depth += {"<": 1, ">": -1}.get(rest[at], 0)
+        at += 1
+    return rest[at:]
+
+
 def service_lookups(root):
     """'file:looks up X::name' for each lookup of an application service in the data layer and the
-    long-running services, outside the files that define the accessors."""
+    long-running services, outside the files that define the accessors. A name qualified by a
+    namespace is the platform's own singleton only when its first namespace is the platform's; the
+    typed lookup is one under any namespace."""
+    platform = platform_namespaces(root)
     found = set()
     for top in NO_LOOKUPS:
         for rel, code in code_of(root, top):
             if rel in ACCESSOR_FILES:
                 continue
             for match in LOOKUP.finditer(code):
-                rest = code[match.end():]
+                scopes = [part.strip() for part in match.group(1).split("::") if part.strip()]
+                name = match.group(2)
+                if name != TYPED_LOOKUP and len(scopes) > 1 and scopes[0] in platform:
+                    continue
+                rest = after_template_arguments(code[match.end():])
                 if DEFINITION.match(rest) or CALL_WITH_ARGUMENTS.match(rest):
                     continue
-                found.add(f"{rel}:looks up {match.group(1)}::{match.group(2)}")
+                found.add(f"{rel}:looks up {'::'.join(scopes)}::{name}")
     return found
 
 
@@ -305,11 +339,24 @@ def self_test():
         "app/lib/DataCenter/Layer.cpp": "auto& s = DataServices :: current ().config();\n",
         "app/lib/DataCenter/Global.cpp": "auto& u = ::UserService::sharedInstance();\n",
         "app/service/Taken.cpp": "auto lazy = make(&StatisticsService::sharedInstance);\n",
+        "app/service/message/Typed.cpp": "auto& r = RunningServices::currentAs<RunningServices>().chatRecords();\n",
+        "app/service/message/HostTyped.cpp": "auto& s = foundation :: ServiceHost::currentAs< RunningServices >();\n",
+        "app/lib/DataCenter/Nested.cpp": "using Peers = Outer;\nauto& r = Peers::Records::sharedInstance();\n",
+        "app/service/message/Named.cpp": "auto& r = peers::ChatRecords::sharedInstance();\n",
+        # The platform's parts, whose folders name its namespaces.
+        "platform/device/Device.h": "",
+        "platform/store/ObjectStore.h": "",
+        "platform/net/HttpClient.h": "",
+        "platform/foundation/ServiceHost.h": "",
+        "platform/media/AudioSession.h": "",
         "app/lib/DataCenter/NoLookup.cpp": "Peer& Peer::sharedInstance() { return peer; }\n"
                                            "Model::Ptr Model::current(UserService& users) { return {}; }\n"
                                            "auto m = MymoneyModel::current(users);\n"
                                            "auto& d = device::Device::current();\n"
                                            "auto& s = store::ObjectStore::defaultStore();\n"
+                                           "auto& a = media::AudioSession::sharedInstance();\n"
+                                           "double t = ::foundation::Clock::current().now();\n"
+                                           "template <class P> P& In::currentAs() { return p; }\n"
                                            "auto& k = ::store::Keychain::shared(); auto& h = net::HttpClient::shared();\n"
                                            "// ChatRecords::sharedInstance() in a comment\n"
                                            'const char* k = "DataServices::current()";\n',
@@ -366,6 +413,10 @@ def self_test():
         "app/lib/DataCenter/Layer.cpp:looks up DataServices::current",
         "app/lib/DataCenter/Global.cpp:looks up UserService::sharedInstance",
         "app/service/Taken.cpp:looks up StatisticsService::sharedInstance",
+        "app/service/message/Typed.cpp:looks up RunningServices::currentAs",
+        "app/service/message/HostTyped.cpp:looks up foundation::ServiceHost::currentAs",
+        "app/lib/DataCenter/Nested.cpp:looks up Peers::Records::sharedInstance",
+        "app/service/message/Named.cpp:looks up peers::ChatRecords::sharedInstance",
     }
     expected_through = {
         "platform/ui/Relayed.cpp:app/lib/DataCenter/Model.h": ("tools/relay/Relay.h",),

@@ -34,27 +34,27 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Each test program runs once (or in shards); the per-case results are summed up after ctest.
 rm -rf build/test/test-results
-# Every program the tests start inherits this run's mark, their children too, and ctest runs in a
-# session of its own, which they stay in whatever their environment: one still running after ctest
-# was left behind by a test, which fails the run (named, then ended). The checker's own test runs
-# first, so a checker that stopped finding them fails too.
+# Every program the tests start inherits this run's mark, their children too; ctest runs in a
+# session of its own, which they stay in whatever their environment, under a process that adopts
+# every orphan of the run, whatever its session: one still running after ctest was left behind by a
+# test, which fails the run (named, then ended). A Ctrl-C or a termination is handed to the
+# checker, which hands it to the session. The checker's own test runs first, so a checker that
+# stopped finding them fails too.
 python3 scripts/left-running.py --self-test
 export TVAPP_TEST_RUN="$$-$(date +%s%N)"
 status=0
-# Started in the background, ctest is no group's leader here, so setsid makes it the leader of the
-# new session in place: its process id is the session's. A Ctrl-C now reaches this script alone,
-# which hands it to the session.
-setsid ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@" &
-session=$!
-trap 'kill -INT -- "-$session" 2>/dev/null || true' INT TERM
+python3 scripts/left-running.py --run "$TVAPP_TEST_RUN" -- \
+  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@" &
+checker=$!
+trap 'kill -INT "$checker" 2>/dev/null || true' INT
+trap 'kill -TERM "$checker" 2>/dev/null || true' TERM
 while true; do
   ran=0
-  wait "$session" || ran=$?
-  # A signal's trap ends the wait early; the session's end ends it for good.
-  kill -0 "$session" 2>/dev/null || break
+  wait "$checker" || ran=$?
+  # A signal's trap ends the wait early; the checker's end ends it for good.
+  kill -0 "$checker" 2>/dev/null || break
 done
 [ "$ran" -eq 0 ] || status=$ran
 trap - INT TERM
 python3 scripts/test-summary.py build/test/test-results || true
-python3 scripts/left-running.py "$TVAPP_TEST_RUN" "$session" || status=1
 exit $status

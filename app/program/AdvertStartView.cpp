@@ -58,7 +58,7 @@ ui::Nib::Objects buildAdvertStartView(ui::Responder*) {
 }
 
 // The fetch is the application object's: the composition root installs it with the services.
-std::function<void()>& ftpAccountFetcher() { return AppServices::current().ftpAccountFetcher; }
+const std::function<void()>& ftpAccountFetcher() { return AppServices::current().ftpAccountFetcher(); }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(foundation::now()); }
 
@@ -119,7 +119,9 @@ std::shared_ptr<AdvertStartView> AdvertStartView::loadFromNib() {
   return ui::Nib::loadFirst<AdvertStartView>(kInterfaceFile);
 }
 
-void AdvertStartView::setFtpAccountFetcher(std::function<void()> fetcher) { ftpAccountFetcher() = std::move(fetcher); }
+void AdvertStartView::setFtpAccountFetcher(std::function<void()> fetcher) {
+  AppServices::current().setFtpAccountFetcher(std::move(fetcher));
+}
 
 int32_t AdvertStartView::spaceid(int32_t appType, unsigned resolution) {
   // Editions 1…7; columns: screen class 1, screen classes 2 to 4.

@@ -104,7 +104,7 @@ void fetchPicture(const std::string& url, const ui::ImageLoader::Headers& header
 }  // namespace
 
 void AppComposition::installServiceHooks(AppServices& services) {
-  auto& hooks = services.hooks;
+  auto& hooks = services.hooks_;
   hooks.add(foundation::installHook(services.requestContext(), &RequestContext::setSession,
                                     std::make_shared<AccountRequestSession>()));
   // Pages of hosts we do not trust run in a web process apart from ours.
@@ -117,7 +117,7 @@ void AppComposition::installServiceHooks(AppServices& services) {
 }
 
 void AppComposition::installScreenHooks(AppServices& services) {
-  auto& hooks = services.hooks;
+  auto& hooks = services.hooks_;
   // What the data layer and the services tell the user becomes alerts; push jumps go to the one
   // jump dispatcher; a session signed in elsewhere asks the user; an update is offered in the
   // update alert; the audio service's now-playing strip is drawn.
@@ -190,7 +190,7 @@ void AppComposition::installScreenHooks(AppServices& services) {
 void AppComposition::install(AppServices& services, media::BackendKind players) {
   installServiceHooks(services);
   installScreenHooks(services);
-  auto& hooks = services.hooks;
+  auto& hooks = services.hooks_;
   // The players' back end the command line chose.
   media::setBackend(players);
   hooks.add(foundation::installHook(&PageViewReporter::install, std::make_shared<StatisticsPageViewReporter>()));

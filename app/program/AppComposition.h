@@ -21,7 +21,7 @@ class AppComposition {
  public:
   // Installs every hook with the service the program uses, into the application object `services`,
   // and the players' back end. Called once, before the launch. Each hook is a registration the
-  // application object holds (AppServices::hooks): it comes out when they end, so nothing reaches an
+  // application object holds (AppServices::endHooks): it comes out when they end, so nothing reaches an
   // ended application object.
   static void install(AppServices& services, media::BackendKind players);
 

@@ -21,7 +21,7 @@ AppServices::AppServices() {
 AppServices::AppServices(StandIn standIn) : ScreenServices(standIn) {}
 
 AppServices::~AppServices() {
-  hooks.end();
+  hooks_.end();
   endServicesFrom(first_);
 }
 

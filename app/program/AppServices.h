@@ -49,19 +49,29 @@ class AppServices final : public ScreenServices {
   JumpService& jump();
   JumpService* existingJump() { return jump_.existing(); }
 
-  // The hooks the composition root installed (AppComposition), one registration each: they come
-  // out, the last installed first, when the program ends them as its screens have closed, and at
-  // the latest as this object starts to end, before any service does.
-  foundation::HookRegistrations hooks;
+  // The hooks the composition root installed (AppComposition, which alone adds to them), one
+  // registration each: they come out, the last installed first, when the program ends them as its
+  // screens have closed, and at the latest as this object starts to end, before any service does.
+  void endHooks() { hooks_.end(); }
+  size_t hookCount() const { return hooks_.size(); }
 
-  // The program's hooks, set by the composition root and the main screen.
-  MainViewController::DelegateAccess delegateAccess;
-  // With a stored session, the configuration's arrival fetches the submissions' FTP account.
-  std::function<void()> ftpAccountFetcher;
+  // The program's hooks, installed by the composition root through the screens' own setters
+  // (MainViewController::setDelegateAccess, AdvertStartView::setFtpAccountFetcher): the main
+  // screen's way to the application's delegate, and, with a stored session, the submissions' FTP
+  // account fetched as the configuration arrives.
+  void setDelegateAccess(MainViewController::DelegateAccess access) { delegateAccess_ = std::move(access); }
+  const MainViewController::DelegateAccess& delegateAccess() const { return delegateAccess_; }
+  void setFtpAccountFetcher(std::function<void()> fetcher) { ftpAccountFetcher_ = std::move(fetcher); }
+  const std::function<void()>& ftpAccountFetcher() const { return ftpAccountFetcher_; }
 
  private:
   friend class foundation::ServiceHost;
+  friend class AppComposition;
   explicit AppServices(StandIn standIn);
+
+  foundation::HookRegistrations hooks_;
+  MainViewController::DelegateAccess delegateAccess_;
+  std::function<void()> ftpAccountFetcher_;
 
   const size_t first_ = servicesListed();
   foundation::ServiceSlot<LibraryService> library_{*this};

@@ -31,7 +31,7 @@
 namespace {
 
 // The delegate's state is the application object's: each one is wired afresh by its delegate.
-MainViewController::DelegateAccess& access() { return AppServices::current().delegateAccess; }
+const MainViewController::DelegateAccess& access() { return AppServices::current().delegateAccess(); }
 
 // Hands the inputs to a screen: through MenuScreenInputs when it takes them that way, else
 // through the setters of the page classes themselves.
@@ -94,7 +94,7 @@ ui::ViewControllerRef make(const std::string& name, const std::shared_ptr<MenuMo
 
 }  // namespace
 
-void MainViewController::setDelegateAccess(DelegateAccess a) { access() = std::move(a); }
+void MainViewController::setDelegateAccess(DelegateAccess a) { AppServices::current().setDelegateAccess(std::move(a)); }
 
 std::string MainViewController::rootScreenName(const std::string& type) {
   static const std::map<std::string, std::string> table = {

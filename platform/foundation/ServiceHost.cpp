@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Logger.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -22,6 +24,16 @@ std::atomic<uint64_t> g_orderFaults{0};
 void orderFault(const std::string& what) {
   g_orderFaults.fetch_add(1);
   log::error(what);
+}
+
+// A type's name as its code spells it ("RegionTables", not the compiler's "12RegionTables"), for
+// the log: made only when something is said, since a service is asked for by the mangled name.
+std::string readable(const char* mangled) {
+  int status = 0;
+  char* raw = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && raw ? raw : mangled;
+  std::free(raw);
+  return name;
 }
 }  // namespace
 
@@ -90,7 +102,7 @@ void ServiceHost::notInForce(ServiceHost* host, const std::type_info& part) {
   if (host) {
     std::lock_guard lock(host->mutex_);
     if (host->ending_) {
-      orderFault(std::string("the services ") + part.name() + " were asked for after they had ended");
+      orderFault("the services " + readable(part.name()) + " were asked for after they had ended");
       return;
     }
   }
@@ -99,7 +111,7 @@ void ServiceHost::notInForce(ServiceHost* host, const std::type_info& part) {
   constexpr uint64_t kSaidAtMost = 100;
   if (g_callsOutsideAnyHost.fetch_add(1) >= kSaidAtMost) return;
   if (host)
-    log::error(std::string("the services ") + part.name() +
+    log::error("the services " + readable(part.name()) +
                " were asked for from an application object that has none of them");
   else
     log::error("a service was asked for with no application object in force (after its end?)");
@@ -161,8 +173,8 @@ void* ServiceHost::find(std::type_index type) const {
 }
 
 void ServiceHost::add(std::type_index type, void* object, void (*destroy)(void*)) {
-  if (ending_) log::error(std::string("a service was made while its application object ended: ") + type.name());
-  if (!installed_) log::error(std::string("a service was made with no application object in force: ") + type.name());
+  if (ending_) log::error("a service was made while its application object ended: " + readable(type.name()));
+  if (!installed_) log::error("a service was made with no application object in force: " + readable(type.name()));
   entries_.push_back(Entry{type, object, destroy});
 }
 
@@ -182,14 +194,14 @@ ServiceSlotBase::~ServiceSlotBase() {
 void* ServiceSlotBase::asked(const char* name) {
   name_ = name;
   if (!host_.making_.empty() && rank_ > host_.making_.back())
-    orderFault(std::string("the service ") + host_.slots_[host_.making_.back()]->name_ + " uses, while it is made, " +
-               name + ", which is listed after it and would end before it");
+    orderFault("the service " + readable(host_.slots_[host_.making_.back()]->name_) + " uses, while it is made, " +
+               readable(name) + ", which is listed after it and would end before it");
   if (object_) return object_;
   if (ended_)
-    orderFault(std::string("the service ") + name + " was asked for again after it had ended");
+    orderFault("the service " + readable(name) + " was asked for again after it had ended");
   else if (host_.ending_)
-    log::error(std::string("a service was made while its application object ended: ") + name);
-  if (!host_.installed_) log::error(std::string("a service was made with no application object in force: ") + name);
+    log::error("a service was made while its application object ended: " + readable(name));
+  if (!host_.installed_) log::error("a service was made with no application object in force: " + readable(name));
   return nullptr;
 }
 

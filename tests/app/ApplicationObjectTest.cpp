@@ -29,8 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,16 +125,83 @@ TEST(ApplicationObject, AnAreaServiceAskedForAsItsObjectEndsIsAnOrderFault) {
   const uint64_t before = foundation::ServiceHost::orderFaults();
   {
     AppServices ending;
-    ending.advertStartOpener = [asks = std::make_shared<AsksOnItsEnd>()] {};
+    ending.setAdvertStartOpener([asks = std::make_shared<AsksOnItsEnd>()] {});
   }
   EXPECT_EQ(foundation::ServiceHost::orderFaults() - before, 1u);
   testing_support::acknowledgeOrderFaults();
+}
+
+// A source file's code without its comments and texts: what they say sets nothing.
+std::string codeOf(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string text = read.str();
+  std::string code;
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, 2, "//") == 0) {
+      at = std::min(text.find('\n', at), text.size());
+    } else if (text.compare(at, 2, "/*") == 0) {
+      const size_t end = text.find("*/", at + 2);
+      at = end == std::string::npos ? text.size() : end + 2;
+      code += ' ';
+    } else if (text[at] == '"' ||
+               (text[at] == '\'' && (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))))) {
+      const char quote = text[at++];
+      while (at < text.size() && text[at] != quote) at += text[at] == '\\' ? 2 : 1;
+      ++at;
+      code += "\"\"";
+    } else {
+      code += text[at++];
+    }
+  }
+  return code;
+}
+
+// What the composition root sets by a plain call as it installs, which no registration takes out
+// again: in each of its functions (those of AppComposition, and what it hands the object's hooks
+// to), a setter called, or a member assigned, at the function's own level. What the bodies it hands
+// on run (a lambda's, a braced value's) runs later, as a hook, and is left out. `functions` counts
+// the functions read, so a file moved or renamed is not read as one that sets nothing.
+std::vector<std::string> plainSets(const std::string& file, size_t& functions) {
+  static const std::regex kInstalling(R"((AppComposition::\w+|\w+\s*\(\s*foundation::HookRegistrations&)[^{;]*\{)");
+  static const std::regex kPlain(R"(\b(set[A-Z]\w*|install)\s*\(|(\.|->)\s*\w+\s*=[^=])");
+  // The players' back end is no hook: the application object's host holds it, and it ends with it.
+  static const std::vector<std::string> kOwnSettings = {"setBackend("};
+  const std::string code = codeOf(testing_support::sourceDir() + "/" + file);
+  std::vector<std::string> found;
+  functions = 0;
+  for (std::sregex_iterator head(code.begin(), code.end(), kInstalling), end; head != end; ++head) {
+    ++functions;
+    std::string ownLevel;
+    int depth = 1;
+    for (size_t at = head->position() + head->length(); at < code.size() && depth > 0; ++at) {
+      depth += code[at] == '{' ? 1 : code[at] == '}' ? -1 : 0;
+      ownLevel += depth == 1 && code[at] != '}' ? code[at] : ' ';
+    }
+    for (std::sregex_iterator set(ownLevel.begin(), ownLevel.end(), kPlain), none; set != none; ++set) {
+      const std::string what = std::regex_replace(set->str(), std::regex(R"(\s+)"), "");
+      bool own = false;
+      for (const auto& setting : kOwnSettings) own = own || what == setting;
+      if (!own) found.push_back(file + ": " + what);
+    }
+  }
+  return found;
 }
 
 // The hooks the program installs come out as their application object ends, with nothing asked of
 // whoever ends it: each is gone once the object's hooks have ended (the first step of its end,
 // while its services still stand), so none is left reaching into the ended object's services.
 TEST(ApplicationObject, ItsHooksEndWithIt) {
+  // The composition root sets every hook as a registration the object holds: a hook set there by a
+  // plain call would stay in place past the object's end, unseen by the count below.
+  for (const auto& [file, functions] : {std::pair<std::string, size_t>{"app/program/AppComposition.cpp", 3},
+                                        {"app/view/common/JavaScriptAlert.cpp", 1}}) {
+    size_t read = 0;
+    const auto plain = plainSets(file, read);
+    EXPECT_EQ(read, functions) << file << ": the functions that install hooks";
+    EXPECT_TRUE(plain.empty()) << "set by a plain call, not as a registration: " << ::testing::PrintToString(plain);
+  }
   // Every hook of the composition root, by whether it is in place. A hook added there without a
   // row here fails the count below.
   struct Hook {
@@ -141,7 +212,7 @@ TEST(ApplicationObject, ItsHooksEndWithIt) {
       {"request session", [](AppServices& s) { return s.requestContext().session() != nullptr; }},
       {"own page test", [](AppServices&) { return ui::WebView::installedHooks().ownPageTest; }},
       {"push tags resent", [](AppServices& s) { return s.singleUser().resendsPushTags(); }},
-      {"jump dispatcher", [](AppServices& s) { return s.jumpDispatcher != nullptr; }},
+      {"jump dispatcher", [](AppServices& s) { return s.jumpDispatcher() != nullptr; }},
       {"notice presenter", [](AppServices& s) { return s.notices().isPresented(); }},
       {"push jumps", [](AppServices& s) { return s.push().handsJumps(); }},
       {"badge", [](AppServices& s) { return s.push().setsBadge(); }},
@@ -156,15 +227,15 @@ TEST(ApplicationObject, ItsHooksEndWithIt) {
        [](AppServices&) {
          return foundation::NotificationCenter::defaultCenter().observerCount(store::kCannotKeepNotification) > 0;
        }},
-      {"main screen's delegate", [](AppServices& s) { return bool(s.delegateAccess.menuArr); }},
-      {"side menu", [](AppServices& s) { return bool(s.sideMenuSource); }},
-      {"welcome pages' way on", [](AppServices& s) { return bool(s.advertStartOpener); }},
+      {"main screen's delegate", [](AppServices& s) { return bool(s.delegateAccess().menuArr); }},
+      {"side menu", [](AppServices& s) { return bool(s.sideMenuSource()); }},
+      {"welcome pages' way on", [](AppServices& s) { return bool(s.advertStartOpener()); }},
       {"page alert", [](AppServices&) { return ui::WebView::installedHooks().alert; }},
       {"page confirm", [](AppServices&) { return ui::WebView::installedHooks().confirm; }},
       {"page dialog", [](AppServices&) { return ui::WebView::installedHooks().pageDialog; }},
-      {"bubble font", [](AppServices& s) { return s.bubbleFont.has_value(); }},
+      {"bubble font", [](AppServices& s) { return s.bubbleFont().has_value(); }},
       {"page views", [](AppServices&) { return PageViewReporter::installed() != nullptr; }},
-      {"FTP account fetch", [](AppServices& s) { return bool(s.ftpAccountFetcher); }},
+      {"FTP account fetch", [](AppServices& s) { return bool(s.ftpAccountFetcher()); }},
       {"picture fetch", [](AppServices&) { return ui::ImageLoader::shared().hasFetch(); }},
       {"page fetch", [](AppServices&) { return ui::WebView::installedHooks().pageFetch; }},
       {"web engine", [](AppServices&) { return webengine::isEnabled(); }},
@@ -173,9 +244,9 @@ TEST(ApplicationObject, ItsHooksEndWithIt) {
     AppServices another;
     AppComposition::install(another, media::backend());
     // One registration more: the push screens the dispatcher keeps close as it is taken out.
-    EXPECT_EQ(another.hooks.size(), hooks.size() + 1) << "a hook without its row here";
+    EXPECT_EQ(another.hookCount(), hooks.size() + 1) << "a hook without its row here";
     for (const auto& hook : hooks) EXPECT_TRUE(hook.installed(another)) << hook.name << " installed";
-    another.hooks.end();
+    another.endHooks();
     for (const auto& hook : hooks)
       EXPECT_FALSE(hook.installed(another)) << hook.name << " still in place once its owner's hooks ended";
   }

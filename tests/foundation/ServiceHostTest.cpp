@@ -1,3 +1,4 @@
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/ServiceHost.h"
 #include "support/TestApplication.h"
 
@@ -223,6 +224,51 @@ TEST(ServiceHost, UsingAServiceListedLaterIsAnOrderFault) {
     User::whileMade = nullptr;
     User::asItEnds = nullptr;
     EXPECT_EQ(ServiceHost::orderFaults() - before, c.faults) << c.what;
+  }
+  testing_support::acknowledgeOrderFaults();
+}
+
+// The log names the services of a fault as their code spells them, never as the compiler mangles
+// them ("12RegionTables"): that is what a reader of the log looks for.
+TEST(ServiceHost, AFaultNamesTheServicesAsTheCodeSpellsThem) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"made using one listed after it",
+       [] {
+         Two<User, Third> host;
+         User::whileMade = [&] { host.b(); };
+         host.a();
+       },
+       "the service (anonymous namespace)::User uses, while it is made, (anonymous namespace)::Third, which is "
+       "listed after it"},
+      {"asked for again after it had ended",
+       [] {
+         Two<User, Third> host;
+         User::asItEnds = [&] { host.b(); };
+         host.b();
+         host.a();
+       },
+       "the service (anonymous namespace)::Third was asked for again after it had ended"},
+      {"a layer asked for as its object ends",
+       [] {
+         Two<User, First> host;
+         User::asItEnds = [] { Three::current(); };
+         host.a();
+       },
+       "the services (anonymous namespace)::Three were asked for after they had ended"},
+  };
+  for (const auto& c : cases) {
+    foundation::log::ScopedCapture log;
+    c.run();
+    User::whileMade = nullptr;
+    User::asItEnds = nullptr;
+    EXPECT_TRUE(log.contains(c.said)) << c.what << ": " << log.joined();
+    for (const char* mangled : {typeid(User).name(), typeid(Third).name(), typeid(Three).name()})
+      EXPECT_FALSE(log.contains(mangled)) << c.what << ": " << log.joined();
   }
   testing_support::acknowledgeOrderFaults();
 }

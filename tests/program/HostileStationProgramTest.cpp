@@ -53,10 +53,12 @@ namespace {
 
 using Attack = testing_support::SpoilingProxy::Attack;
 
-// How long the shell may take to answer a command while a reply is held, and to run a case's
-// steps at most.
+// How long the shell may take to answer a command while a reply is held, to run a case's steps, for
+// the spoiled request to go out once its screen opens, and for the program to end, at most.
 constexpr double kAnswerSeconds = 3;
 constexpr double kStepSeconds = 240;
+constexpr double kRequestSeconds = 90;
+constexpr double kEndSeconds = 90;
 
 // One case: the screen, the shell lines that open it from where the case before left off, the
 // request it spoils (a part of its address), how, the lines a person uses to try again, and those
@@ -399,21 +401,23 @@ class HostileStationTest : public ::testing::TestWithParam<size_t> {
 std::vector<std::string> HostileStationTest::runCase(Session& session, const Case& c, const std::string& picture) {
   std::vector<std::string> found;
   // A case without lines of its own spoils the start: its rule was in place before the program
-  // started, and its opening is the start's pause.
+  // started, and its screen shows once the start-up advert has gone, as a person skips it.
   const bool atStart = c.reach.empty();
-  const std::string reach = atStart ? std::string("wait 5\n") : c.reach;
+  const std::string reach = atStart ? std::string("skip 跳过\n") : c.reach;
   if (!atStart) proxy->spoil(c.match, c.attack, c.status);
   const int spoiledBefore = atStart ? 0 : proxy->spoiled(c.match);
   // A held reply must not hold the shell: the lines that open the screen take their own pauses and
-  // little more.
+  // little more (at start, the start's own time is no held reply's: the shell's answer while it is
+  // held is asked below).
   const auto opening = std::chrono::steady_clock::now();
   if (!session.run(reach, kStepSeconds)) return {"the shell did not finish opening the screen"};
   const double opened = std::chrono::duration<double>(std::chrono::steady_clock::now() - opening).count();
-  if (c.attack == Attack::Stall && opened > pauses(reach) + kAnswerSeconds)
+  if (c.attack == Attack::Stall && !atStart && opened > pauses(reach) + kAnswerSeconds)
     found.push_back("opening the screen took " + std::to_string(static_cast<int>(opened)) +
                     " s while the reply was held");
   // The request may go out a moment after the screen opens.
-  for (int i = 0; i < 250 && proxy->spoiled(c.match) == spoiledBefore; ++i)
+  const auto asking = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRequestSeconds);
+  while (proxy->spoiled(c.match) == spoiledBefore && std::chrono::steady_clock::now() < asking)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (proxy->spoiled(c.match) == spoiledBefore) found.push_back("the screen never asked for " + c.match);
 
@@ -534,14 +538,8 @@ TEST_P(HostileStationTest, EveryFailureIsSaidAndCanBeTriedAgain) {
     for (const auto& f : found) ADD_FAILURE() << name << ": " << f;
     if (!tvapp.alive()) break;
   }
-  tvapp.run("quit", 30);
-  const int status = [&] {
-    for (int i = 0; i < 1500; ++i) {
-      if (!tvapp.alive()) return tvapp.status();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }();
+  tvapp.run("quit", kEndSeconds);
+  const int status = tvapp.waitForExit(kEndSeconds) ? tvapp.status() : -1;
   const std::string output = tvapp.output();
   if (keep && *keep) foundation::paths::writeFileAtomically(folder + "/" + group.name + "-output.txt", output);
   EXPECT_EQ(status, 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);

@@ -80,8 +80,8 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类", "tap 城市随拍",
       "tap 提交", "dump list after", "tap " + title,
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
-      // The video plays for a while before its clock is read.
-      "dump detail", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
+      // The video's clock is read once it has moved on a second.
+      "dump detail", "screenshot " + detailShot, "tap #myshot_play", "waitfor 00:01 60", "dump playing", "quit"};
   std::string script;
   // Before each tap, dump and picture the screen settles (every reply in, every movie joined and
   // every upload sent, every transition over, at most a minute), as a person waits for a page to show
@@ -99,6 +99,7 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       0)
       << output();
   EXPECT_EQ(output().find("tap: nothing on screen"), std::string::npos) << output();
+  EXPECT_EQ(output().find("waitfor: nothing on screen"), std::string::npos) << output();
 
   // The post names the two files, each uploaded and reported finished.
   const auto posts = requests("api/article/post/");

@@ -19,5 +19,6 @@ TempDir::~TempDir() {
 }
 
 std::string binaryDir() { return TVAPP_BINARY_DIR; }
+std::string sourceDir() { return TVAPP_SOURCE_DIR; }
 
 }  // namespace testing_support

@@ -19,5 +19,7 @@ class TempDir {
 
 // The build folder, where the test programs find the application and station programs.
 std::string binaryDir();
+// The source tree, where a test reads the program's own code.
+std::string sourceDir();
 
 }  // namespace testing_support

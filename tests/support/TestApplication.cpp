@@ -61,7 +61,7 @@ void endApplication(bool caseEnds) {
   if (!application()) return;
   // As the program ends: the screens first, while the services they tell on their way out stand.
   if (auto* app = ui::Application::existingApplication()) app->closeScreens();
-  application()->hooks.end();
+  application()->endHooks();
   // Screens end with their application object: one still alive now is held by something the case
   // started (a timer, a reply, a delegate, a cycle), and would run after the services it uses.
   if (const auto live = ui::liveScreens(); caseEnds && !live.empty())

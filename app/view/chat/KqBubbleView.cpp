@@ -12,7 +12,7 @@
 
 namespace {
 // The appearance setting is the application object's: the chat screen sets it when it opens.
-std::optional<ui::Font>& kqAppearanceFont() { return ScreenServices::current().bubbleFont; }
+const std::optional<ui::Font>& kqAppearanceFont() { return ScreenServices::current().bubbleFont(); }
 ui::Rect kqIntegral(const ui::Rect& r) {
   double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
   double x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);
@@ -80,7 +80,9 @@ const Json& KqBubbleView::data() const {
 
 void KqBubbleView::setData(const Json& data) { data_ = std::make_unique<Json>(data); }
 
-void KqBubbleView::setAppearanceFont(std::optional<ui::Font> font) { kqAppearanceFont() = std::move(font); }
+void KqBubbleView::setAppearanceFont(std::optional<ui::Font> font) {
+  ScreenServices::current().setBubbleFont(std::move(font));
+}
 
 std::optional<ui::Font> KqBubbleView::appearanceFont() { return kqAppearanceFont(); }
 

@@ -33,19 +33,17 @@ class NoDispatcher : public JumpDispatcher {
   static void missing() { foundation::log::error("jump: no dispatcher is installed"); }
 };
 
-// The way to the dispatcher is the application object's: the program installs it with the services.
-JumpDispatcher::Source& installed() { return ScreenServices::current().jumpDispatcher; }
-
 }  // namespace
 
 JumpDispatcher& JumpDispatcher::shared() {
-  if (JumpDispatcher::Source source = installed()) return source();
+  // The way to the dispatcher is the application object's: the program installs it with the services.
+  if (JumpDispatcher::Source source = ScreenServices::current().jumpDispatcher()) return source();
   // It keeps nothing: one serves every application object.
   static NoDispatcher none;
   return none;
 }
 
-void JumpDispatcher::install(Source source) { installed() = source; }
+void JumpDispatcher::install(Source source) { ScreenServices::current().setJumpDispatcher(source); }
 
 void JumpDispatcher::pushViewController(ui::ViewController* host, const ui::ViewControllerRef& screen) {
   if (!host || !screen) return;

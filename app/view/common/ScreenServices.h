@@ -39,14 +39,21 @@ class ScreenServices : public RunningServices {
   virtual CueToneService& cueTone() = 0;
   virtual RegionTables& regions() = 0;
 
-  // The program's hooks, installed by the composition root on the main thread: the jump
-  // dispatcher, the side menu, the page-view reporter, the welcome pages' way on to the start-up
-  // view, and the chat bubbles' appearance font.
-  JumpDispatcher::Source jumpDispatcher = nullptr;
-  SideMenuAccess::Source sideMenuSource;
-  std::shared_ptr<PageViewReporter> pageViewReporter;
-  std::function<void()> advertStartOpener;
-  std::optional<ui::Font> bubbleFont;
+  // The program's hooks, installed by the composition root on the main thread through the screens'
+  // own setters (JumpDispatcher::install, SideMenuAccess::setSource, PageViewReporter::install,
+  // WelcomeView::setAdvertStartOpener, KqBubbleView::setAppearanceFont), each as a registration
+  // that sets it empty again: the jump dispatcher, the side menu, the page-view reporter, the
+  // welcome pages' way on to the start-up view, and the chat bubbles' appearance font.
+  void setJumpDispatcher(JumpDispatcher::Source source) { jumpDispatcher_ = source; }
+  JumpDispatcher::Source jumpDispatcher() const { return jumpDispatcher_; }
+  void setSideMenuSource(SideMenuAccess::Source source) { sideMenuSource_ = std::move(source); }
+  const SideMenuAccess::Source& sideMenuSource() const { return sideMenuSource_; }
+  void setPageViewReporter(std::shared_ptr<PageViewReporter> reporter) { pageViewReporter_ = std::move(reporter); }
+  const std::shared_ptr<PageViewReporter>& pageViewReporter() const { return pageViewReporter_; }
+  void setAdvertStartOpener(std::function<void()> opener) { advertStartOpener_ = std::move(opener); }
+  const std::function<void()>& advertStartOpener() const { return advertStartOpener_; }
+  void setBubbleFont(std::optional<ui::Font> font) { bubbleFont_ = std::move(font); }
+  const std::optional<ui::Font>& bubbleFont() const { return bubbleFont_; }
 
  protected:
   ScreenServices();
@@ -54,6 +61,12 @@ class ScreenServices : public RunningServices {
 
  private:
   friend class foundation::ServiceHost;
+
+  JumpDispatcher::Source jumpDispatcher_ = nullptr;
+  SideMenuAccess::Source sideMenuSource_;
+  std::shared_ptr<PageViewReporter> pageViewReporter_;
+  std::function<void()> advertStartOpener_;
+  std::optional<ui::Font> bubbleFont_;
 
   const size_t first_ = servicesListed();
   foundation::ServiceSlot<ShareService> share_{*this};

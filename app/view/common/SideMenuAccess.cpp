@@ -5,11 +5,11 @@
 namespace {
 
 // The source is the application object's: the main screen it builds installs it.
-SideMenuAccess::Source& sideMenuSource() { return ScreenServices::current().sideMenuSource; }
+const SideMenuAccess::Source& sideMenuSource() { return ScreenServices::current().sideMenuSource(); }
 
 }  // namespace
 
-void SideMenuAccess::setSource(Source source) { sideMenuSource() = std::move(source); }
+void SideMenuAccess::setSource(Source source) { ScreenServices::current().setSideMenuSource(std::move(source)); }
 
 std::shared_ptr<ui::SideMenuControl> SideMenuAccess::menuController() {
   // A copy: the source may install another while it runs.

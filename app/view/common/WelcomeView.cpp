@@ -14,7 +14,7 @@
 namespace {
 
 // The opener is the application object's: its delegate installs it with the welcome pages.
-WelcomeView::Opener& advertStartOpener() { return ScreenServices::current().advertStartOpener; }
+const WelcomeView::Opener& advertStartOpener() { return ScreenServices::current().advertStartOpener(); }
 
 // The interface file: the full-screen view and its paging strip.
 ui::Nib::Objects buildWelcomeView(ui::Responder*) {
@@ -31,7 +31,9 @@ ui::Nib::Objects buildWelcomeView(ui::Responder*) {
 
 std::shared_ptr<WelcomeView> WelcomeView::loadFromNib() { return ui::Nib::loadFirst<WelcomeView>(kInterfaceFile); }
 
-void WelcomeView::setAdvertStartOpener(Opener opener) { advertStartOpener() = std::move(opener); }
+void WelcomeView::setAdvertStartOpener(Opener opener) {
+  ScreenServices::current().setAdvertStartOpener(std::move(opener));
+}
 
 void WelcomeView::awakeFromNib() {
   // The 960-pixel screens have pictures of their own proportions.
