@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -55,7 +58,19 @@ void outliveDisplayEnd(GdkDisplay* display) {
   // the hook gives it back, or the next thread to touch the connection (the GL library's clean-up
   // at the program's exit) waits for it forever.
   setIoErrorExit(
-      connection, [](Display* broken, void*) { unlock(broken); }, nullptr);
+      connection,
+      [](Display* broken, void*) {
+        unlock(broken);
+        // The connection's socket stays open (Xlib closes it with the display, which the engine
+        // keeps), and a socket whose server has gone is always ready to read: GDK's source goes on
+        // watching it, and the engine's loop woke at once each time, a core turning for good. The
+        // number now names a counter nothing ever raises, which Xlib no longer reads.
+        const int counter = eventfd(0, EFD_CLOEXEC);
+        if (counter < 0) return;
+        dup3(counter, ConnectionNumber(broken), O_CLOEXEC);
+        close(counter);
+      },
+      nullptr);
 }
 
 void settleSelectionsOfEndedDisplay(GdkDisplay* display) {
