@@ -158,6 +158,8 @@ foundation::Result<std::string> WebKitEngine::startDisplay() {
 
 void WebKitEngine::loseDisplay() {
   log(true, "the web pages' display " + xvfb_.name() + " has ended; the pages stop, and a reload starts a new display");
+  // The engine's own connection stays on it (ensureDisplay), with the clipboards WebKit took there.
+  if (display_) settleSelectionsOfEndedDisplay(display_);
   for (auto& weak : pages_)
     if (auto page = weak.lock()) page->displayLost();
   if (anchorWindow_) gtk_widget_destroy(anchorWindow_);
@@ -203,7 +205,11 @@ bool WebKitEngine::ensureDisplay() {
   // With a display already (the private one ended), the web processes are given a new one; the
   // engine's own connection stays on the ended one, broken (its offscreen windows are drawn in
   // memory, the pictures by the web processes): WebKit makes its cursors once, on the display that
-  // was GDK's default then, and GDK aborts when one is set on a window of another display.
+  // was GDK's default then, and GDK aborts when one is set on a window of another display. WebKit
+  // takes its clipboards (the primary selection every selected text goes to, and the one a page
+  // copies to) once for the process too, on GDK's default display of that moment: a new default
+  // display would not move them. What GTK would wait for from the ended server is settled when it
+  // ends (loseDisplay).
   if (started && display_) return true;
   foundation::Result<void> opened = started ? openDisplay(*started) : foundation::Result<void>(started.failure());
   if (opened) return true;
