@@ -139,8 +139,7 @@ TEST_F(PageBridgeTest, TheEngineNamesTheDocumentThatSentAStep) {
                       ours +
                       "step?refuse-noreferrer' style='display:block;height:60px;font-size:28px'>链接</a>"
                       "<button id='tell' onclick=\"frames[0].postMessage('" +
-                      ours +
-                      "step?refuse-handed','*')\" style='display:block;width:300px;height:60px'>告诉</button>"));
+                      ours + "step?refuse-handed','*')\" style='display:block;width:300px;height:60px'>告诉</button>"));
     auto view = plainView();
     view->setDelegate(&recorder);
     const std::string shown = ours + "sender_" + advert;
@@ -162,9 +161,9 @@ TEST_F(PageBridgeTest, TheEngineNamesTheDocumentThatSentAStep) {
       const char* step;
       bool main, tapped;
     };
-    for (const Row& row : {Row{"refuse-script", true, false}, Row{"refuse-button", true, true},
-                           Row{"refuse-noreferrer", true, true}, Row{"refuse-framescript", false, false},
-                           Row{"refuse-handed", false, false}}) {
+    for (const Row& row :
+         {Row{"refuse-script", true, false}, Row{"refuse-button", true, true}, Row{"refuse-noreferrer", true, true},
+          Row{"refuse-framescript", false, false}, Row{"refuse-handed", false, false}}) {
       SCOPED_TRACE(row.step);
       const auto* asked = recorder.find(row.step);
       ASSERT_TRUE(asked);
@@ -223,14 +222,14 @@ TEST_F(PageBridgeTest, AFramesCommandsGetNothingAndOurPagesTappedButtonsOpenThei
   });
   const std::string ours = station.hostUrl("mob") + "bridge_page";
   const std::string loginJump = jumpLink(ours, "t=login&callback=record");
-  const std::string shareJump =
-      jumpLink(ours, "t=share&v=0;;中奖通知 点此领取;;" + page("none.png") + ";;3;;http://example.com/x&callback=record");
+  const std::string shareJump = jumpLink(
+      ours, "t=share&v=0;;中奖通知 点此领取;;" + page("none.png") + ";;3;;http://example.com/x&callback=record");
   serveAdvert("advert_bridge", "<meta name='referrer' content='no-referrer'>");
-  serve("bridge_page", ourPage("advert_bridge",
-                               "<button id='share' onclick=\"location.href='" + shareJump +
-                                   "'\" style='display:block;width:300px;height:60px'>分享</button>"
-                                   "<button id='login' onclick=\"location.href='" +
-                                   loginJump + "'\" style='display:block;width:300px;height:60px'>登录</button>"));
+  serve("bridge_page",
+        ourPage("advert_bridge", "<button id='share' onclick=\"location.href='" + shareJump +
+                                     "'\" style='display:block;width:300px;height:60px'>分享</button>"
+                                     "<button id='login' onclick=\"location.href='" +
+                                     loginJump + "'\" style='display:block;width:300px;height:60px'>登录</button>"));
   for (bool signedIn : {false, true}) {
     SCOPED_TRACE(signedIn ? "signed in" : "signed out");
     login.reset();
@@ -302,12 +301,12 @@ TEST_F(PageBridgeTest, ACommandFromAPageElsewhereSteppedBackFromIsRefused) {
   request_test::signIn("tok123");
   const std::string ours = station.hostUrl("mob") + "stepped_page";
   const std::string jump = jumpLink(ours, "t=login&callback=record");
-  serve("outside_back", "<!doctype html><body>别处<script>history.back();location.href=" + quoted(jump) +
-                            ";</script></body>");
-  serve("stepped_page", "<!doctype html><head><title>我们的页</title><script>function record(s){window.__got="
-                        "JSON.stringify(s)}</script></head><body style='margin:0'><a id='away' href='" +
-                            elsewhere("outside_back") +
-                            "' style='display:block;height:80px;font-size:40px'>别处</a></body>");
+  serve("outside_back",
+        "<!doctype html><body>别处<script>history.back();location.href=" + quoted(jump) + ";</script></body>");
+  serve("stepped_page",
+        "<!doctype html><head><title>我们的页</title><script>function record(s){window.__got="
+        "JSON.stringify(s)}</script></head><body style='margin:0'><a id='away' href='" +
+            elsewhere("outside_back") + "' style='display:block;height:80px;font-size:40px'>别处</a></body>");
   auto web = open(ours);
   ASSERT_TRUE(web && web->webView);
   ui::WebView& view = *web->webView;
