@@ -496,6 +496,8 @@ TEST_F(WebPageProgramTest, AnAdvertFramesCommandsOpenNothingAndTheTappedShareBut
   station::Station::Options elsewhere;
   elsewhere.host = "127.0.0.2";
   station::Station stranger(elsewhere);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
   const std::string ours = station.hostUrl("mob") + "bridged";
   const std::string share =
       bridgeJump(ours, "t=share&v=0;;有奖活动;;" + station.hostUrl("mob") + "pictures/news_cover.png;;3;;" + ours);
@@ -514,16 +516,14 @@ TEST_F(WebPageProgramTest, AnAdvertFramesCommandsOpenNothingAndTheTappedShareBut
   serve(stranger, "advert",
         "<html><body>广告<script>setTimeout(function(){location.href='" + share +
             "';setTimeout(function(){location.href='" + login +
-            "';setTimeout(function(){location.href='advert_done'},300)},300)},100)</script></body></html>");
-  serve(stranger, "advert_done", "<html><body>完<script>parent.postMessage('done','*')</script></body></html>");
+            "';setTimeout(function(){location.href='finished'},300)},300)},100)</script></body></html>");
+  serve(stranger, "finished", "<html><body>完<script>parent.postMessage('done','*')</script></body></html>");
   serve(station, "bridged",
         "<html><head><title>有奖活动</title></head><body style='margin:0'><iframe src='" + stranger.hostUrl("mob") +
             "advert' width='300' height='100'></iframe><button onclick=\"location.href='" + share +
             "'\" style='display:block;width:300px;height:80px;font-size:28px'>分享活动</button><script>"
             "addEventListener('message',function(e){if(e.data==='done')window.__advertDone=true})</script>"
             "</body></html>");
-  stranger.setLogSink([](const std::string&) {});
-  ASSERT_TRUE(stranger.start(0));
   Session tvapp(dir, arguments());
   ASSERT_TRUE(tvapp.started()) << tvapp.output();
   auto pushed =
