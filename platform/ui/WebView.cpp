@@ -102,6 +102,7 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   // An HTML string loads under its base address ("about:blank" without one).
   WebRequest asked = e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request;
   if (auto* d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, asked, type)) return false;
+  e.request.sender = {};
   endPageDialogs();
   if (record) {
     history_.resize(static_cast<size_t>(index_ + 1));
@@ -373,15 +374,16 @@ void WebView::failLoad(const std::string& error) {
 }
 
 bool WebView::clickLink(const std::string& url) {
-  Entry e;
-  e.request.url = url;
-  return start(e, WebViewNavigationType::LinkClicked, true);
+  return navigate(url, WebViewNavigationType::LinkClicked, {pageAddress(), true});
 }
 
-bool WebView::navigate(const std::string& url) {
+bool WebView::navigate(const std::string& url) { return navigate(url, WebViewNavigationType::Other, {pageAddress()}); }
+
+bool WebView::navigate(const std::string& url, WebViewNavigationType type, const WebNavigationSender& sender) {
   Entry e;
   e.request.url = url;
-  return start(e, WebViewNavigationType::Other, true);
+  e.request.sender = sender;
+  return start(e, type, true);
 }
 
 void WebView::runJavaScriptAlert(const std::string& message) {
@@ -416,6 +418,8 @@ constexpr const char* kEndPageTitle = "结束网页";
 // A form that would arrive without its body is not sent.
 constexpr const char* kFormNotSentTitle = "温馨提示";
 constexpr const char* kFormNotSentText = "此表单无法从本页发送到该网站，内容未发出";
+constexpr const char* kLinkRefusedTitle = "温馨提示";
+constexpr const char* kLinkRefusedText = "无法打开此链接";
 
 WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
   switch (n) {
@@ -798,8 +802,15 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     if (engine_) engine_->decide(decision, true);
     return;
   }
+  // A window a frame opened on the person's tap in it was not opened: the person hears why nothing
+  // came.
+  if (details.refusedWindow) {
+    AlertView::make(kLinkRefusedTitle, kLinkRefusedText, nullptr, std::nullopt, {"好的"})->show();
+    return;
+  }
   WebRequest asked{url};
   asked.headers["User-Agent"] = userAgent();
+  asked.sender = {details.mainDocument, details.tappedInMain};
   // A redirect is the server's step, not the person's.
   const WebViewNavigationType askedType = details.redirect ? WebViewNavigationType::Other : type;
   const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, askedType);
@@ -831,6 +842,7 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     foundation::log::info("web page loaded anew in a process of its kind: " + foundation::maskAddressSecrets(url));
     Entry e;
     e.request = asked;
+    e.request.sender = {};
     if (details.redirect && details.programLoad && index_ >= 0)
       history_[static_cast<size_t>(index_)] = e;
     else

@@ -37,6 +37,15 @@ enum class WebViewNavigationType {
   Other = 5
 };
 
+// The document of the page that asked for a navigation, as far as the engine can tell.
+struct WebNavigationSender {
+  // The main frame's own document sent it: that document's address. Empty for a frame inside the
+  // page, a server's redirect, the program's own load, or where it cannot be told.
+  std::string mainDocument;
+  // A person's tap or key in that document stands behind it (a tap in a frame never does).
+  bool tapped = false;
+};
+
 struct WebRequest {
   WebRequest() = default;
   WebRequest(std::string address) : url(std::move(address)) {}
@@ -44,6 +53,8 @@ struct WebRequest {
   std::string method = "GET";
   std::map<std::string, std::string> headers;
   std::string body;
+  // Who asked, where the page did: set only on the request the delegate is asked about.
+  WebNavigationSender sender;
 };
 
 // What the program's page side answers for an address: the page's (or a picture's) bytes, or a
@@ -218,6 +229,8 @@ class WebView : public View, public TextInput {
   bool clickLink(const std::string& url);
   // A navigation started by the page's script (navigation type other).
   bool navigate(const std::string& url);
+  // Both sent by the page on show's own document; from elsewhere (a frame, another page) with a sender.
+  bool navigate(const std::string& url, WebViewNavigationType type, const WebNavigationSender& sender);
   void runJavaScriptAlert(const std::string& message);
   bool runJavaScriptConfirm(const std::string& message);
   void setContentHeight(double height);

@@ -25,6 +25,17 @@ constexpr const char* kClickTakenScript =
 // document cannot change what that world sees.
 constexpr const char* kFrameOriginScript =
     "if (window !== top) window.webkit.messageHandlers.tvappFrameOrigin.postMessage(String(location.origin));";
+// Tells the program, from the program's own world, where a person's click landed: in the main
+// frame's own document or in a frame inside it (a click reaches only the document it lands in), and
+// the link it landed on. Only the engine's own events count, and a page's script can neither post
+// here nor stop the listener, which is in place before any of the page's own.
+constexpr const char* kTapScript =
+    "addEventListener('click', function (e) {"
+    "  if (!e.isTrusted) return;"
+    "  var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
+    "  var link = a && typeof a.href === 'string' ? a.href : '';"
+    "  window.webkit.messageHandlers.tvappTap.postMessage((window === top ? 'main ' : 'frame ') + link);"
+    "}, true);";
 // A signed page's address carries the session token in its query: what the page asks of another
 // host (a picture, a link followed) names only the page's origin. Set before the page's own markup
 // is read, so its first picture already goes out under it.
@@ -138,6 +149,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
              "}, true);");
   ownHandler("tvappClickTaken", G_CALLBACK(onClickTaken), kClickTakenScript);
   ownHandler("tvappFrameOrigin", G_CALLBACK(onFrameOrigin), kFrameOriginScript);
+  ownHandler("tvappTap", G_CALLBACK(onTap), kTapScript);
   // The page's own steps in its history go through the view's history, which holds the pages of
   // both kinds and no frame's steps: the engine's own holds a view's alone, frames' steps included.
   g_signal_connect_data(
@@ -217,6 +229,7 @@ void EnginePage::forgetViewState() {
   awaitingProcess_ = 0;
   // Input for a view that goes goes nowhere.
   personsInput_ = 0;
+  tap_.reset();
   frameOrigins_.clear();
   clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
   lookOut_ = toldSilent_ = false;

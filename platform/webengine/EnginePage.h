@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,6 +171,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onUnaskedLink(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   static void onClickTaken(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   static void onFrameOrigin(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  // The page took a person's click: in the main frame's own document or in a frame, on a link or not.
+  static void onTap(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   void watchClicks();
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
@@ -181,10 +184,27 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // handler cannot make one tap into many questions.
   Navigation navigationOf(WebKitNavigationAction* action);
   bool spendPersonsInput(bool gesture);
+  // Where the page took the person's tap or key that a step may yet spend, as the program's own
+  // listener saw its click: none where it has not (yet) told of one for that input.
+  struct Tap {
+    // In the main frame's own document, not in a frame inside it.
+    bool main = false;
+    // The link tapped (its address as the page resolved it), or empty.
+    std::string link;
+    // The person's input it came with (personsInput_).
+    gint64 input = 0;
+  };
+  std::optional<Tap> personsTap() const;
   // Whether a new window was opened by the main frame's document (or one of its origin): a frame of
   // another origin inside the page (an advert) opens none in its place, whatever gesture it was
   // handed (a message the page posted to it on the person's tap carries one).
-  bool openedByMainFrame(WebKitNavigationAction* action) const;
+  bool openedByMainFrame(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) const;
+  // The address of the main frame's own document where it sent the step (the step's Referer names
+  // its origin, which a frame of another origin cannot make it name, or the step goes to the link
+  // the person tapped there); empty where a frame inside the page may have sent it.
+  std::string mainSender(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) const;
+  // A window refused as a frame's: said to the person where their tap in that frame asked for it.
+  void windowRefused(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap);
   // Whether a main frame's step to the address goes to a web process of its own.
   bool movesProcess(const std::string& url) const;
   // The process a step was moved to ended before the step's page committed there.
@@ -281,6 +301,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // has spent it (0: none). A new one takes the place of one left unspent: taps on a page's text
   // are kept for no later step.
   gint64 personsInput_ = 0;
+  // The page's word on where the person's last tap landed.
+  std::optional<Tap> tap_;
   // The origins of the frames inside each view's main-frame page since it committed (by the view's
   // user content), as each frame says from the program's world ("null" for an opaque one).
   std::map<const void*, std::set<std::string>> frameOrigins_;

@@ -80,14 +80,21 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* d
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !self->openedByMainFrame(action)) {
+  // Where the person's tap landed is read before the step spends it.
+  const std::optional<Tap> tap = self->personsTap();
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && !self->openedByMainFrame(action, url, tap)) {
     webkit_policy_decision_ignore(decision);
-    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+    self->windowRefused(action, url, tap);
     return TRUE;
   }
   const Navigation navigation = self->navigationOf(action);
   const uint64_t id = ++self->nextId_;
   StepDetails details;
+  if (!webkit_navigation_action_is_redirect(action)) {
+    details.mainDocument = self->mainSender(action, url, tap);
+    details.tappedInMain =
+        (navigation == Navigation::LinkClicked || navigation == Navigation::FormSubmitted) && tap && tap->main;
+  }
   const gchar* method = webkit_uri_request_get_http_method(request);
   if (method && *method) details.method = method;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -133,18 +140,30 @@ Navigation EnginePage::navigationOf(WebKitNavigationAction* action) {
   return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ? Navigation::FormSubmitted : Navigation::LinkClicked;
 }
 
-bool EnginePage::openedByMainFrame(WebKitNavigationAction* action) const {
+std::optional<EnginePage::Tap> EnginePage::personsTap() const {
+  if (!tap_ || !personsInput_ || tap_->input != personsInput_) return std::nullopt;
+  return tap_;
+}
+
+bool EnginePage::openedByMainFrame(WebKitNavigationAction* action, const std::string& url,
+                                   const std::optional<Tap>& tap) const {
   // The engine names the opening document only by the Referer it gives the new window's request
   // (the origin alone towards another origin). A page of the program's own (no web address) sends
-  // none, and neither does a page whose referrer policy says so or a secure page opening a plain
-  // one: such a window is the main frame's only where no frame of another origin is in the page,
-  // which could hide itself so.
+  // none, and neither does a page whose referrer policy says so, a noreferrer link or a secure page
+  // opening a plain one.
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
   const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   const auto opener = referrer && *referrer ? originOf(referrer) : std::nullopt;
   auto main = originOf(committed_);
   if (main && main->scheme != "http" && main->scheme != "https") main.reset();
   if (opener) return main && *opener == *main;
+  // Without one, the window the person's tap on a link of the main frame's own document opens is
+  // that document's: a click in a frame never reaches it, and a frame handed the tap's gesture (a
+  // message the page posted to it) opens no window at that link's address.
+  if (tap && tap->main && !tap->link.empty() && tap->link == url && webkit_navigation_action_is_user_gesture(action))
+    return true;
+  // Any other is the main frame's only where no frame of another origin is in the page, which could
+  // hide itself so.
   const auto frames = view_ ? frameOrigins_.find(webkit_web_view_get_user_content_manager(view_)) : frameOrigins_.end();
   if (frames == frameOrigins_.end()) return true;
   return std::none_of(frames->second.begin(), frames->second.end(), [&](const std::string& frame) {
@@ -152,6 +171,34 @@ bool EnginePage::openedByMainFrame(WebKitNavigationAction* action) const {
     // Within a page of no web address, a frame of its own (blank, written in place) has none.
     return main ? origin != main : origin && (origin->scheme == "http" || origin->scheme == "https");
   });
+}
+
+std::string EnginePage::mainSender(WebKitNavigationAction* action, const std::string& url,
+                                   const std::optional<Tap>& tap) const {
+  // The engine does not say which frame sent a step. Its Referer is the sending document's (its
+  // address, or its origin alone towards another), made by the engine: a frame of another origin
+  // can hide its own, never name the main frame's.
+  const auto main = originOf(committed_);
+  if (!main) return {};
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  if (referrer && *referrer) return originOf(referrer) == main ? committed_ : std::string();
+  // A noreferrer link, or a page that sends none, is the main frame's where the person tapped that
+  // very link in it.
+  if (tap && tap->main && !tap->link.empty() && tap->link == url && webkit_navigation_action_is_user_gesture(action))
+    return committed_;
+  return {};
+}
+
+void EnginePage::windowRefused(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) {
+  engine_.log(false, "a window a frame of another origin opened is not opened");
+  // A person who tapped a link in a frame (an advert) hears that it does not open. A window a frame
+  // opens on a tap on our page (handed its gesture) is the frame's doing alone: nothing is said.
+  if (!tap || tap->main || !spendPersonsInput(webkit_navigation_action_is_user_gesture(action))) return;
+  StepDetails details;
+  details.refusedWindow = true;
+  tell(
+      [id = ++nextId_, url, details](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked, details); });
 }
 
 void EnginePage::onUnaskedLink(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
@@ -166,6 +213,20 @@ void EnginePage::onUnaskedLink(WebKitUserContentManager* content, WebKitJavascri
   const uint64_t id = ++self->nextId_;
   self->newWindows_[id] = url;
   self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
+}
+
+void EnginePage::onTap(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->view_ || webkit_web_view_get_user_content_manager(self->view_) != content) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  const std::string told = text ? text : "";
+  g_free(text);
+  const size_t space = told.find(' ');
+  if (space == std::string::npos) return;
+  // The click comes with the person's input the program sent last, which a step may yet spend.
+  self->tap_ = Tap{told.compare(0, space, "main") == 0, told.substr(space + 1), self->personsInput_};
 }
 
 void EnginePage::onFrameOrigin(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer data) {
@@ -187,8 +248,9 @@ GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* act
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const std::string url = uri ? uri : "";
   if (url.empty() || url == "about:blank") return nullptr;
-  if (!self->openedByMainFrame(action)) {
-    self->engine_.log(false, "a window a frame of another origin opened is not opened");
+  const std::optional<Tap> tap = self->personsTap();
+  if (!self->openedByMainFrame(action, url, tap)) {
+    self->windowRefused(action, url, tap);
     return nullptr;
   }
   if (!self->spendPersonsInput(webkit_navigation_action_is_user_gesture(action))) {
@@ -199,7 +261,10 @@ GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* act
   const uint64_t id = ++self->nextId_;
   self->newWindows_[id] = url;
   self->gestureWindows_.insert(id);
-  self->tell([id, url](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked); });
+  StepDetails details;
+  details.mainDocument = self->mainSender(action, url, tap);
+  details.tappedInMain = tap && tap->main;
+  self->tell([id, url, details](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked, details); });
   return nullptr;
 }
 

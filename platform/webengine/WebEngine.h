@@ -44,6 +44,16 @@ struct StepDetails {
   // The redirect is of a load the program asked for (Page::load, loadHtml, reload), whose page of
   // the history the program has already made.
   bool programLoad = false;
+  // The main frame's own document sent the step: that document's address. Empty for a redirect, and
+  // where a frame inside the page may have sent it (the engine does not say which document sent a
+  // step; this is judged by the step's Referer and by the link the person tapped).
+  std::string mainDocument;
+  // A person's tap or key in the main frame's own document stands behind the step (a tap in a frame
+  // does not reach that document).
+  bool tappedInMain = false;
+  // Not a question: the engine refused a window a frame of another origin opened on the person's tap
+  // in it, and the program says so.
+  bool refusedWindow = false;
 };
 
 // Which load of the main frame the engine tells of. The engine asks about every frame's step

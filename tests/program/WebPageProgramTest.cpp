@@ -10,10 +10,13 @@
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 
+#include "lib/DataCenter/ConfigService.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Url.h"
 #include "platform/ui/Image.h"
 #include "station/AnalyticsSink.h"
 #include "station/Station.h"
+#include "view/common/AES128Tool.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +480,76 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
       std::ifstream in(dir.file(name), std::ios::binary);
       std::ofstream(std::string(keep) + "/web-steps-" + name, std::ios::binary) << in.rdbuf();
     }
+}
+
+// The edition's sealed application jump from a page at the address, as the station's pages write it.
+std::string bridgeJump(const std::string& pageAddress, const std::string& parameters) {
+  ConfigService config(foundation::Bundle::main().infoDictionary());
+  auto sealed = AES128Tool::AES128Encrypt(parameters, config.getUrlParamAES128Key().value_or(""));
+  return pageAddress + config.getUrlJumpMatchString().value_or("") + foundation::percentEscape(sealed.value_or(""));
+}
+
+// A station page holding an advert frame of another host, which sends the bridge a share and a
+// login by itself as the page is read: no sheet and no login screen open. The person's tap on the
+// page's own share button opens the share sheet.
+TEST_F(WebPageProgramTest, AnAdvertFramesCommandsOpenNothingAndTheTappedShareButtonOpensTheSheet) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  const std::string ours = station.hostUrl("mob") + "bridged";
+  const std::string share =
+      bridgeJump(ours, "t=share&v=0;;有奖活动;;" + station.hostUrl("mob") + "pictures/news_cover.png;;3;;" + ours);
+  const std::string login = bridgeJump(ours, "t=login&callback=alert");
+  auto serve = [](station::Station& on, const std::string& action, const std::string& html) {
+    on.addPrefixAction(
+        "mob", action,
+        [html](const station::Request&) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw = html;
+          return reply;
+        },
+        station::Signing::None);
+  };
+  serve(stranger, "advert",
+        "<html><body>广告<script>setTimeout(function(){location.href='" + share +
+            "';setTimeout(function(){location.href='" + login +
+            "';setTimeout(function(){location.href='finished'},300)},300)},100)</script></body></html>");
+  serve(stranger, "finished", "<html><body>完<script>parent.postMessage('done','*')</script></body></html>");
+  serve(station, "bridged",
+        "<html><head><title>有奖活动</title></head><body style='margin:0'><iframe src='" + stranger.hostUrl("mob") +
+            "advert' width='300' height='100'></iframe><button onclick=\"location.href='" + share +
+            "'\" style='display:block;width:300px;height:80px;font-size:28px'>分享活动</button><script>"
+            "addEventListener('message',function(e){if(e.data==='done')window.__advertDone=true})</script>"
+            "</body></html>");
+  Session tvapp(dir, arguments());
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+  auto pushed =
+      tvapp.run(std::string(program_support::kPastTheAdvert) + "background\npush {\"type\":\"url\",\"value\":\"" +
+                    ours + "\"}\nforeground\nwaitfor 有奖活动 60\nidle 60",
+                180);
+  ASSERT_TRUE(pushed) << tvapp.output();
+  std::optional<std::string> advert;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);;) {
+    advert = tvapp.run("js window.__advertDone === true\nidle 60", 120);
+    ASSERT_TRUE(advert) << tvapp.output();
+    if (advert->find("js: true") != std::string::npos || std::chrono::steady_clock::now() > until) break;
+  }
+  ASSERT_NE(advert->find("js: true"), std::string::npos) << *advert;
+  auto untouched = tvapp.run("dump", 60);
+  ASSERT_TRUE(untouched) << tvapp.output();
+  EXPECT_EQ(untouched->find("微信好友"), std::string::npos) << *untouched;
+  EXPECT_EQ(untouched->find("LoginController"), std::string::npos) << *untouched;
+  EXPECT_NE(untouched->find("<WebController>"), std::string::npos) << *untouched;
+
+  auto tapped = tvapp.run("tap 分享活动\nwaitfor 微信好友 60\nscreenshot " + dir.file("sheet.png") + "\ndump", 120);
+  ASSERT_TRUE(tapped) << tvapp.output();
+  EXPECT_NE(tapped->find("微信好友"), std::string::npos) << *tapped;
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  EXPECT_EQ(tvapp.status(), 0) << tvapp.output();
 }
 
 // Where no session bus runs, neither the engine's GTK nor its processes start one: a child forked

@@ -58,6 +58,71 @@ TEST_F(BridgeTest, PagesElsewhereAndUnusableCallbacksGetNothing) {
   }
 }
 
+// A command is judged by the document that sent it, whatever page is on show: a frame inside our
+// page (an advert), or a page elsewhere that stepped back to ours as it sent the command, gets
+// nothing; our page's own script gets the session answer but opens no screen or sheet, which only
+// the person's tap in it opens.
+TEST_F(BridgeTest, ACommandIsJudgedByTheDocumentThatSentItNotByThePageOnShow) {
+  std::shared_ptr<FakeLogin> login;
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] {
+    login = std::make_shared<FakeLogin>();
+    return login;
+  });
+  const std::string ours = page("activity.html");
+  const std::string share =
+      "t=share&v=0;;中奖通知 点此领取;;" + page("none.png") + ";;3;;http://example.com/x&callback=cb";
+  struct Case {
+    const char* why;
+    bool signedIn;
+    std::string parameters;
+    ui::WebNavigationSender sender;
+    bool answered, shared, loginShown;
+  };
+  for (const Case& c : {
+           Case{"a frame's login, signed in", true, "t=login&callback=alert", {"", false}, false, false, false},
+           Case{"a frame's login the person tapped", true, "t=login&callback=alert", {"", true}, false, false, false},
+           Case{"a frame's share", true, share, {"", true}, false, false, false},
+           Case{"a frame's login, signed out", false, "t=login&callback=cb", {"", true}, false, false, false},
+           Case{"a page elsewhere stepped back from",
+                true,
+                "t=login&callback=cb",
+                {"http://example.com/a.html", false},
+                false,
+                false,
+                false},
+           Case{"a tap on a page elsewhere",
+                false,
+                "t=regist&callback=cb",
+                {"http://example.com/a.html", true},
+                false,
+                false,
+                false},
+           Case{"our page's script: the session", true, "t=login&callback=cb", {ours, false}, true, false, false},
+           Case{"our page's script: no sheet", true, share, {ours, false}, false, false, false},
+           Case{"our page's script: no login screen", false, "t=login&callback=cb", {ours, false}, false, false, false},
+           Case{"our page's tapped share", true, share, {ours, true}, false, true, false},
+           Case{"our page's tapped login", false, "t=login&callback=cb", {ours, true}, false, false, true},
+       }) {
+    SCOPED_TRACE(c.why);
+    login.reset();
+    if (c.signedIn)
+      request_test::signIn("tok123");
+    else
+      UserService::sharedInstance().removeUserInfo();
+    auto web = open(ours);
+    ASSERT_TRUE(web && web->webView);
+    const auto type = c.sender.tapped ? ui::WebViewNavigationType::LinkClicked : ui::WebViewNavigationType::Other;
+    EXPECT_FALSE(web->webView->navigate(jumpLink(ours, c.parameters), type, c.sender));
+    driver.wait(1);
+    EXPECT_EQ(!scripts(web).empty(), c.answered);
+    EXPECT_EQ(static_cast<bool>(web->shareSuccessBlock()), c.shared);
+    EXPECT_EQ(static_cast<bool>(login), c.loginShown);
+    EXPECT_EQ(web->navigationController()->topViewController(),
+              c.loginShown ? static_cast<ui::ViewController*>(login.get()) : web.get());
+  }
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
+}
+
 TEST_F(BridgeTest, AJumpLinkThatDoesNotDecodeRunsNothingAndATappedOneSaysSo) {
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web && web->webView);
@@ -83,7 +148,11 @@ TEST_F(BridgeTest, LoginWhileSignedOutAnswersAfterTheLoginThenLoadsTheSignedAddr
   });
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
+  // The page's script alone opens no screen.
   web->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=onLogin"));
+  driver.wait(1);
+  EXPECT_FALSE(login);
+  web->webView->clickLink(jumpLink(page("activity.html"), "t=login&callback=onLogin"));
   driver.wait(1);
   ASSERT_TRUE(login);
   EXPECT_EQ(web->navigationController()->topViewController(), login.get());
@@ -108,7 +177,7 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
   ASSERT_TRUE(first && second);
   // The first page asked for a share; its answer runs before the result.
   request_test::signIn("tok123");
-  first->webView->navigate(jumpLink(
+  first->webView->clickLink(jumpLink(
       page("activity.html"), "t=share&v=0;;标题;;" + page("none.png") + ";;3;;http://127.0.0.1/x&callback=afterShare"));
   ASSERT_TRUE(static_cast<bool>(first->shareSuccessBlock()));
 

@@ -379,9 +379,19 @@ TEST_F(EngineTest, APageCallingAnApplicationJumpAddressOpensTheScreenItNames) {
   auto web = open(page("activity.html"));
   ASSERT_TRUE(web);
   ASSERT_TRUE(waitFor([&] { return !web->webView->isLoading(); }));
-  // The page's own script goes to the address; the navigation policy hands it to the bridge.
+  // The page's button goes to the address on the person's tap; the navigation policy hands it to
+  // the bridge.
   const std::string address = jumpLink(page("activity.html"), "t=login&callback=onLogin");
-  web->webView->evaluateJavaScript("location.href = '" + address + "'");
+  ASSERT_TRUE(changeDrawn(*web->webView,
+                          "var b=document.createElement('button');b.id='go';b.textContent='登录';"
+                          "b.style.cssText='display:block;width:300px;height:60px;font-size:28px';"
+                          "b.onclick=function(){location.href='" +
+                              address +
+                              "'};document.body.insertBefore(b,document.body.firstChild);"
+                              "window.scrollTo(0,0);'ok'"));
+  auto button = drawnAt(*web->webView, "#go");
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(driver.tapAt(*button));
   ASSERT_TRUE(waitFor([&] { return login != nullptr; }));
   driver.wait(1);
   EXPECT_EQ(web->navigationController()->topViewController(), login.get());

@@ -195,7 +195,7 @@ TEST_F(WebPageTest, SessionAnswersNeverReachAPageElsewhere) {
   auto second = open(page("activity.html"));
   ASSERT_TRUE(second);
   second->webView->finishLoad("互动活动");
-  second->webView->navigate(jumpLink(page("activity.html"), "t=login&callback=cb"));
+  second->webView->clickLink(jumpLink(page("activity.html"), "t=login&callback=cb"));
   ASSERT_TRUE(login && login->done);
   second->webView->clickLink("http://example.com/other.html");
   request_test::signIn("fresh");
@@ -230,7 +230,7 @@ TEST_F(WebPageTest, AHostThatNeverAnswersLeavesTheScreenUsable) {
   request_test::signIn("tok123");
   // The silent host plays one of the station's: a service address names it.
   TrustedHosts::sharedInstance().addServiceHost(silent.url("/"));
-  web->webView->navigate(jumpLink(
+  web->webView->clickLink(jumpLink(
       page("activity.html"), "t=share&v=0;;标题;;" + silent.url("/pic.png") + ";;3;;http://127.0.0.1/x&callback=cb"));
   EXPECT_TRUE(static_cast<bool>(web->shareSuccessBlock())) << "the page's share went on without its picture";
   EXPECT_GT(net::HttpClient::shared().pendingRequests(), pendingBefore)

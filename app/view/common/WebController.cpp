@@ -477,7 +477,7 @@ void WebController::answerSession(const std::string& callback) {
 
 // ---- The bridge ---------------------------------------------------------------------------------
 
-bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const ui::WebRequest& request,
+bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::WebRequest& request,
                                                       ui::WebViewNavigationType navigationType) {
   const std::string& address = request.url;
   if (address.find(kUploadCommand) != std::string::npos) {
@@ -494,10 +494,6 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
     if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
     return true;
   }
-  if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
-
-  // The session goes only to the station's own pages: the page asking is the one on show.
-  const std::string page = view.request().url;
   auto item = jump.urlJumpParse(address);
   const std::string command = item ? item->switch_type.value_or("") : "";
   const bool known = command == "login" || command == "regist" || command == "share";
@@ -512,11 +508,28 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView& view, const u
       AlertTool::showMessage(LinkPolicy::kRefusedText);
     return false;
   }
-  if (!TrustedHosts::sharedInstance().isTrustedUrl(page)) {
-    foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command +
-                           "\": " + foundation::maskAddressSecrets(page));
+  // The command is answered for the document that sent it, never for the page on show (which a page
+  // reached by a tap may have stepped back from as it sent it): only the main frame's own document
+  // of a station host may ask, never a frame inside it (an advert), which could otherwise choose the
+  // function of our page that receives the session.
+  const ui::WebNavigationSender& sender = request.sender;
+  if (sender.mainDocument.empty()) {
+    foundation::log::error("the bridge's \"" + command + "\" was not sent by the page's own document: it is not taken");
     return false;
   }
+  if (!TrustedHosts::sharedInstance().isTrustedUrl(sender.mainDocument)) {
+    foundation::log::error("a page outside the station's hosts asked the bridge for \"" + command +
+                           "\": " + foundation::maskAddressSecrets(sender.mainDocument));
+    return false;
+  }
+  // A screen or a sheet opens only for the person's tap in that document, as every other step a
+  // page takes for the person; a signed-in session answer asks nothing of the person.
+  const bool answersAtOnce = command == "login" && UserService::sharedInstance().isLogin();
+  if (!answersAtOnce && !sender.tapped) {
+    foundation::log::info("the bridge's \"" + command + "\" came without a tap on the page: nothing opens");
+    return false;
+  }
+  // A command is no page: the page the login reloads, signed, stays the one that sent it.
   runBridgeCommand(command, item->switch_value_iphone.value_or(""), item->callback.value_or(""));
   return false;
 }
