@@ -32,6 +32,7 @@ void EnginePage::frameTick() {
 
 void EnginePage::takeFrame() {
   frameInFlight_ = true;
+  pictureDocument_ = documents_;
   webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
                                engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
@@ -51,6 +52,10 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   if (!self->shows(source)) {
     cairo_surface_destroy(surface);
     return;
+  }
+  if (self->drawnDocument_ != self->pictureDocument_) {
+    self->drawnDocument_ = self->pictureDocument_;
+    self->documentDrawn();
   }
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured

@@ -32,6 +32,11 @@ EventTarget EnginePage::eventTarget() const {
 
 void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
+  // A press on the picture of a document that has given way to another (the second click of a
+  // double click on a link, once the link's page has come) would land on a page the person has not
+  // seen: the click goes nowhere.
+  if (kind == Pointer::Down) clickDropped_ = drawnDocument_ != documents_;
+  if (clickDropped_) return;
   events_.pointer(eventTarget(), kind, x, y);
   if (kind == Pointer::Up) {
     personsInput_ = g_get_monotonic_time();
@@ -115,6 +120,11 @@ void EnginePage::lookAtClicks() {
         if (self->clicksInFlight_ > 0 && ++self->looksAnswered_ >= kClickLooksAnswered) self->clickTaken(true);
       },
       engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
+}
+
+void EnginePage::documentDrawn() {
+  // Sent before any click the program lets through to the document, so it comes to the page first.
+  webkit_web_view_evaluate_javascript(view_, "tvappDrawn = true", -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void EnginePage::wheel(double x, double y, double dx, double dy) {
