@@ -140,11 +140,14 @@ TEST_F(PageStepsTest, EscapeInAPagesFieldKeepsThePageAndItsTextAndAltLeftStillLe
   ASSERT_TRUE(waitForPage(view, "opinion.value == '这是一条很长的意见'"));
 
   ASSERT_TRUE(input.key(WindowInput::Key::Escape));
-  // The page answers where its focus is before it answers this.
+  // The page answers where its focus is before it answers this; a screen leaving would have slid
+  // away by the time the clock has moved on.
   EXPECT_EQ(js(view, "opinion.value"), "这是一条很长的意见");
+  driver.wait(0.5);
   EXPECT_EQ(nav_->topViewController(), web.get()) << "Escape in the field left the page";
   ASSERT_TRUE(input.key(WindowInput::Key::Escape));
   EXPECT_EQ(js(view, "document.activeElement == opinion && opinion.value"), "这是一条很长的意见");
+  driver.wait(0.5);
   EXPECT_EQ(nav_->topViewController(), web.get());
 
   // Alt+Left leaves from the field.
