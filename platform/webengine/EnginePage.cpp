@@ -21,24 +21,6 @@ constexpr const char* kClickTakenScript =
     "addEventListener('mouseup', function (e) {"
     "  if (e.isTrusted) window.webkit.messageHandlers.tvappClickTaken.postMessage('');"
     "}, true);";
-// Drops, in the main frame, the person's clicks whose press reaches a document before its first
-// picture was taken (documentDrawn() opens the way): the engine sent them to the page the person
-// saw, and the page's process went on to the next before it took them. A dropped press takes its
-// release and click with it; the release still tells that it was taken, so typed input held
-// behind it goes on. The way may be opened before this runs: it is not closed again.
-constexpr const char* kUnseenClickScript =
-    "var tvappDrawn, tvappDropping = false;"
-    "['pointerdown','mousedown','pointerup','mouseup','click','dblclick','auxclick','contextmenu']"
-    ".forEach(function (t) {"
-    "  addEventListener(t, function (e) {"
-    "    if (!e.isTrusted) return;"
-    "    if (t == 'pointerdown' || t == 'mousedown') tvappDropping = !tvappDrawn;"
-    "    if (!tvappDropping) return;"
-    "    e.stopImmediatePropagation();"
-    "    if (t.indexOf('pointer') != 0) e.preventDefault();"
-    "    if (t == 'mouseup') window.webkit.messageHandlers.tvappClickTaken.postMessage('');"
-    "  }, true);"
-    "});";
 // Tells the program, from the program's own world, the origin of each frame inside a page: a frame's
 // document cannot change what that world sees.
 constexpr const char* kFrameOriginScript =
@@ -140,12 +122,6 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
     webkit_user_content_manager_add_script(content, user);
     webkit_user_script_unref(user);
   };
-  // First of the program's world, before any listener there takes a click it drops.
-  WebKitUserScript* unseen =
-      webkit_user_script_new_for_world(kUnseenClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, unseen);
-  webkit_user_script_unref(unseen);
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script

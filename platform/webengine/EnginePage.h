@@ -295,8 +295,6 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // was made on the page before, and goes nowhere (the press decides for its release too).
   uint64_t documents_ = 0, drawnDocument_ = 0, pictureDocument_ = 0;
   bool clickDropped_ = false;
-  // The document's first picture was taken: the program's world lets the person's clicks through.
-  void documentDrawn();
   FrameCapture capture_;
   EventTranslator events_;
 };

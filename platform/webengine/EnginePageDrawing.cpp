@@ -53,10 +53,7 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
     cairo_surface_destroy(surface);
     return;
   }
-  if (self->drawnDocument_ != self->pictureDocument_) {
-    self->drawnDocument_ = self->pictureDocument_;
-    self->documentDrawn();
-  }
+  self->drawnDocument_ = self->pictureDocument_;
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured
   // in the program's world: the engine runs a script it is asked for as a person's gesture, and a

@@ -122,11 +122,6 @@ void EnginePage::lookAtClicks() {
       engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
 
-void EnginePage::documentDrawn() {
-  // Sent before any click the program lets through to the document, so it comes to the page first.
-  webkit_web_view_evaluate_javascript(view_, "tvappDrawn = true", -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
-}
-
 void EnginePage::wheel(double x, double y, double dx, double dy) {
   if (!view_) return;
   EventTranslator::wheel(eventTarget(), x, y, dx, dy);
