@@ -452,7 +452,8 @@ void openWindow(const Options& o, shell::Shell& shell) {
   if (!o.script) shell.setQuitAtEndOfInput(false);
   std::fprintf(stderr,
                "tvapp: the window is open: click, drag, hold and wheel as a finger; Escape, Alt+Left or "
-               "the mouse's back button (back), F5 (shake), F6 (background and back); close it to quit\n");
+               "the mouse's back button (back), Alt+Right or its forward button (a page forward), F5 (shake), "
+               "F6 (background and back); close it to quit\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Text.h"
+#include "platform/render/TextEditing.h"
 #include "platform/render/TextWidth.h"
 #include "platform/render/UiStyle.h"
 #include "platform/ui/Font.h"
@@ -48,6 +49,15 @@ TextStyle centred(const ui::Font& font, Color color, int lines = 0) {
   style.lineBreakMode = LineBreakMode::WordWrap;
   return style;
 }
+
+// An alert's answer: one line in its box, the end of a long one in sight, where the person types.
+TextStyle answerStyle() {
+  TextStyle typed = centred(ui::Font::systemFont(13), Color::black(), 1);
+  typed.alignment = TextAlignment::Left;
+  typed.lineBreakMode = LineBreakMode::TruncateHead;
+  return typed;
+}
+ui::Rect answerBox(const AlertLayout& layout) { return layout.field.insetBy(6, 0); }
 
 // The height of a text wrapped to `width` as the canvas sets it, so its box holds every line.
 double textHeight(const std::string& text, const ui::Font& font, double width) {
@@ -165,23 +175,28 @@ void drawAlert(Canvas& canvas, const ui::AlertView& alert, ui::Size screen) {
   if (const auto& field = alert.textField()) {
     canvas.fillRect(layout.field, Color::white(), 4);
     canvas.strokeBorder(layout.field, 0.5, kAlertFieldBorder, 4);
-    TextStyle typed = centred(ui::Font::systemFont(13), Color::black(), 1);
-    typed.alignment = TextAlignment::Left;
-    // The end of a long answer shows, where the person types.
-    typed.lineBreakMode = LineBreakMode::TruncateHead;
-    const ui::Rect text = layout.field.insetBy(6, 0);
-    const std::string shown = field->displayedText();
-    // The page's own text, selected as the alert comes, is replaced by the first key.
-    if (!shown.empty() && field->selectedRange().length > 0 && field->selectedText() == field->text())
-      canvas.fillRect(ui::Rect(text.x(), text.y() + 5, std::min(text.width(), textSize(shown, typed.font, 0).width),
-                               text.height() - 10),
-                      kAlertFieldSelection);
-    canvas.drawText(shown, text, typed);
-    // The caret where the person types, drawn before the text once the text is wider than the box.
-    if (field->selectedRange().length == 0 && !field->isSecureTextEntry()) {
-      const std::string before = foundation::utf16Substring(field->text(), 0, field->caretOffset());
-      const double x = text.x() + std::min(text.width(), before.empty() ? 0 : textSize(before, typed.font, 0).width);
-      canvas.fillRect(ui::Rect(x, text.y() + 6, 1, text.height() - 12), kSystemBlue);
+    TextStyle typed = answerStyle();
+    const ui::Rect text = answerBox(layout);
+    std::string shown = field->displayedText();
+    // In the window the answer is edited as any field is: its caret where the person clicked, what
+    // was dragged over selected, the input method's composition at the caret.
+    if (auto editing = textEditingOf(*field, shown)) {
+      typed.editing = editing;
+      typed.editing->singleLine = true;
+      canvas.drawText(shown, text, typed);
+    } else {
+      // The page's own text, selected as the alert comes, is replaced by the first key.
+      if (!shown.empty() && field->selectedRange().length > 0 && field->selectedText() == field->text())
+        canvas.fillRect(ui::Rect(text.x(), text.y() + 5, std::min(text.width(), textSize(shown, typed.font, 0).width),
+                                 text.height() - 10),
+                        kAlertFieldSelection);
+      canvas.drawText(shown, text, typed);
+      // The caret where the person types, drawn before the text once the text is wider than the box.
+      if (field->selectedRange().length == 0 && !field->isSecureTextEntry()) {
+        const std::string before = foundation::utf16Substring(field->text(), 0, field->caretOffset());
+        const double x = text.x() + std::min(text.width(), before.empty() ? 0 : textSize(before, typed.font, 0).width);
+        canvas.fillRect(ui::Rect(x, text.y() + 6, 1, text.height() - 12), kSystemBlue);
+      }
     }
   }
   for (size_t i = 0; i < layout.buttons.size(); ++i) {
@@ -194,6 +209,19 @@ void drawAlert(Canvas& canvas, const ui::AlertView& alert, ui::Size screen) {
     style.lineBreakMode = LineBreakMode::TruncateMiddle;
     canvas.drawText(alert.buttonTitles()[i], r.insetBy(8, 0), style);
   }
+}
+
+size_t alertFieldOffsetAt(const ui::AlertView& alert, ui::Size screen, ui::Point point) {
+  const auto& field = alert.textField();
+  if (!field) return 0;
+  // Laid out as the window draws it while it is edited: scrolled to keep the caret in sight.
+  TextStyle typed = answerStyle();
+  TextEditing editing;
+  editing.selectionStart = field->caretOffset();
+  editing.singleLine = true;
+  typed.editing = editing;
+  Canvas probe(1, 1, 1);
+  return probe.textOffsetAt(field->displayedText(), answerBox(alertLayout(alert, screen)), typed, point);
 }
 
 SheetLayout sheetLayout(const ui::ActionSheet& sheet, ui::Size screen) {

@@ -39,6 +39,9 @@ struct AlertLayout {
 AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen);
 // The dimmed screen and the alert.
 void drawAlert(Canvas& canvas, const ui::AlertView& alert, ui::Size screen);
+// The caret's place (UTF-16 units) in the answer of an alert that asks for text, for a point of
+// the screen, as the alert draws its field.
+size_t alertFieldOffsetAt(const ui::AlertView& alert, ui::Size screen, ui::Point point);
 
 // An action sheet at the bottom of a screen: the title and the buttons in a rounded group, the
 // cancel button in a group of its own below. Buttons in button-index order.

@@ -343,6 +343,10 @@ bool showsTextEditing() { return textEditingShown; }
 void setCaretShown(bool shown) { caretPhaseShown = shown; }
 bool caretShown() { return caretPhaseShown; }
 
+std::optional<TextEditing> textEditingOf(const ui::TextInput& input, std::string& shown) {
+  return editingOf(input, shown);
+}
+
 size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
   Canvas probe(1, 1, 1);
   if (auto* field = dynamic_cast<const ui::TextField*>(&input)) {

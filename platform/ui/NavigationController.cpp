@@ -275,4 +275,19 @@ BackOutcome goBack(ViewController* screen) {
   return screen->goBack() ? BackOutcome::Left : BackOutcome::Nothing;
 }
 
+bool goForward(ViewController* screen) {
+  // What lies over the screen waits for its own answer: a step beneath it would change the page a
+  // dialog speaks for, or a screen the person cannot see.
+  if (AlertView::frontAlert() || !ActionSheet::visibleSheets().empty()) return false;
+  for (const auto& window : Application::sharedApplication().windows())
+    if (frontClosing(*window)) return false;
+  if (!screen) screen = screenOnTop();
+  if (!screen) return false;
+  if (auto* menu = dynamic_cast<SideMenuContainerViewController*>(sideMenuControlOf(screen));
+      menu && menu->targetMenuState() != SideMenuControl::Closed)
+    return false;
+  auto keep = screen->weak_from_this().lock();
+  return screen->goForward();
+}
+
 }  // namespace ui

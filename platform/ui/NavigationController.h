@@ -94,6 +94,10 @@ enum class BackOutcome {
 // screen (the screen on top when none is given) asked whether it may go (mayGoBack) and then made
 // to go (goBack).
 BackOutcome goBack(ViewController* screen = nullptr);
+// The way forward, for the window's forward keys: the screen on top (or the one given) steps
+// forward where it holds a step forward. Nothing happens while an alert, a sheet, a pop-up or an
+// open side menu lies over the screen: forward answers and closes nothing. False when nothing moved.
+bool goForward(ViewController* screen = nullptr);
 // How far to the right a drag goes before it takes the way back (the pan-back of the screens, and
 // of what covers them: a pop-up, an action sheet).
 inline constexpr double kPanBackDistance = 100;

@@ -112,6 +112,9 @@ class ViewController : public Responder {
   // Leaves this screen as its back button does: popped when its navigation holds a screen below it,
   // else dismissed when it was presented. False when there is nothing to go back to.
   virtual bool goBack();
+  // Steps forward as a desktop's forward key does (ui::goForward), where the screen holds a step
+  // forward (a web page's history). False when there is none.
+  virtual bool goForward() { return false; }
 
   // Appearance, run by containers. Calls that would repeat the current state are ignored.
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

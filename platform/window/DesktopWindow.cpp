@@ -385,6 +385,8 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.press(toScreen(event.button.x, event.button.y), event.button.clicks);
       } else if (event.button.button == SDL_BUTTON_X1) {
         input_.key(WindowInput::Key::Back);  // the mouse's back button
+      } else if (event.button.button == SDL_BUTTON_X2) {
+        input_.key(WindowInput::Key::Forward);  // and its forward button
       } else if (event.button.button == SDL_BUTTON_MIDDLE && !input_.isPressed()) {
         // The primary selection goes in where the pointer is, as in any X11 program.
         std::string text;
@@ -436,6 +438,8 @@ void DesktopWindow::handle(const SDL_Event& event) {
         input_.key(WindowInput::Key::Escape);
       else if (key == SDLK_AC_BACK || (alt && key == SDLK_LEFT))
         input_.key(WindowInput::Key::Back);
+      else if (key == SDLK_AC_FORWARD || (alt && key == SDLK_RIGHT))
+        input_.key(WindowInput::Key::Forward);
       else if (key == SDLK_F5 && !event.key.repeat)
         input_.key(WindowInput::Key::Shake);
       else if (key == SDLK_F6 && !event.key.repeat)

@@ -40,6 +40,32 @@ ui::View* viewOf(ui::TextInput* input) { return dynamic_cast<ui::View*>(input); 
 // A web page whose field is edited: its clicks and keys are the page's, which keeps its own caret.
 ui::WebView* pageOf(ui::TextInput* input) { return dynamic_cast<ui::WebView*>(input); }
 
+// The prompt's answer field when the point lies in it: drawn with its alert, in no window.
+ui::TextInput* alertFieldAt(ui::Point point) {
+  auto alert = ui::AlertView::frontAlert();
+  if (!alert || !alert->textField()) return nullptr;
+  if (!render::alertLayout(*alert, ui::Screen::mainBounds().size).field.contains(point)) return nullptr;
+  return alert->textField().get();
+}
+
+// The caret's place in the field being edited for a point of the window.
+size_t offsetAt(ui::TextInput& input, ui::Point point) {
+  if (auto alert = ui::AlertView::frontAlert(); alert && alert->textField().get() == &input)
+    return render::alertFieldOffsetAt(*alert, ui::Screen::mainBounds().size, point);
+  return render::textOffsetAt(input, viewOf(&input)->convertPointFromView(point, nullptr));
+}
+
+// Whether the focus of a page's document (in a frame of the page's own origin too) is in a field
+// that takes typing. Run in the program's own script world, which the page's scripts cannot change.
+constexpr const char* kFocusInFieldScript =
+    "(function(){var e=document.activeElement;"
+    "try{while(e&&e.contentDocument&&e.contentDocument.activeElement)e=e.contentDocument.activeElement;}catch(x){}"
+    "if(!e)return false;if(e.isContentEditable)return true;"
+    "if(e.tagName==='TEXTAREA')return !e.readOnly&&!e.disabled;"
+    "if(e.tagName!=='INPUT'||e.readOnly||e.disabled)return false;"
+    "return ['button','submit','reset','checkbox','radio','image','file','hidden','range','color']"
+    ".indexOf(e.type)<0;})()";
+
 // Whether a view and its ancestors show.
 bool isShown(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview())
@@ -138,7 +164,15 @@ void WindowInput::press(ui::Point point, int clicks) {
   if (pressed_) cancel();
   pressed_ = true;
   overlayPress_ = overlayButtonAt(point);
-  if (overlayPress_) return;
+  if (overlayPress_) {
+    // The prompt's own field takes the press as any field being edited does.
+    if (auto* field = alertFieldAt(point)) {
+      overlayPress_.reset();
+      if (field != editedInput()) viewOf(field)->becomeFirstResponder();
+      beginSelecting(*field, offsetAt(*field, point), clicks);
+    }
+    return;
+  }
   editedBeforePress_ = editedInput();
   if (pressInEditedField(point, clicks)) return;
   ui::Driver driver;
@@ -151,7 +185,7 @@ void WindowInput::move(ui::Point point) {
   if (selecting_) {
     auto* input = editedInput();
     if (!input) return;
-    const size_t offset = render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr));
+    const size_t offset = offsetAt(*input, point);
     if (!selectedUnit_) {
       input->placeCaret(offset, true);
     } else if (const ui::TextRange unit = *selectedUnit_; offset > unit.location + unit.length) {
@@ -214,21 +248,24 @@ bool WindowInput::pressInEditedField(ui::Point point, int clicks) {
   ui::View* hit = window ? window->hitTest(point, nullptr) : nullptr;
   while (hit && hit != view) hit = hit->superview();
   if (!hit) return false;
-  const size_t offset = render::textOffsetAt(*input, local);
+  beginSelecting(*input, render::textOffsetAt(*input, local), clicks);
+  return true;
+}
+
+void WindowInput::beginSelecting(ui::TextInput& input, size_t offset, int clicks) {
   selecting_ = true;
   selectedUnit_.reset();
   if (clicks >= 2) {
     // A double click takes the word, a triple click (and more) the line; a drag from there grows
     // the selection from it, as a desktop's field does.
     if (clicks == 2)
-      input->selectWordAt(offset);
+      input.selectWordAt(offset);
     else
-      input->selectLineAt(offset);
-    selectedUnit_ = input->selectedRange();
-    return true;
+      input.selectLineAt(offset);
+    selectedUnit_ = input.selectedRange();
+    return;
   }
-  input->placeCaret(offset);
-  return true;
+  input.placeCaret(offset);
 }
 
 void WindowInput::placeCaretAfterClick(ui::Point point) {
@@ -303,12 +340,19 @@ bool WindowInput::key(Key key) {
         alert->dismissWithClickedButtonIndex(alert->closingButtonIndex(), true);
         return true;
       }
+      // With the focus in a page's field Escape is the field's, as in a browser: the page and what
+      // was typed stay. The page is asked where its focus is; elsewhere in it Escape goes back.
+      if (auto* page = pageOf(editedInput())) {
+        escapeFromPage(*page);
+        return true;
+      }
       [[fallthrough]];
     case Key::Back:
-      // Alt+Left and the mouse's back button (and Escape with no alert up) take the one way back the
-      // screens' own back button takes: what lies over the screen first (a page's dialogs leave with
-      // their page), then the screen through its guard.
+      // Alt+Left and the mouse's back button (and Escape outside a page's field) take the one way
+      // back the screens' own back button takes: what lies over the screen first (a page's dialogs
+      // leave with their page), then the screen through its guard.
       return ui::goBack() != ui::BackOutcome::Nothing;
+    case Key::Forward: return ui::goForward();
     case Key::Shake: driver.shake(); return true;
     case Key::BackgroundToggle:
       if (app.applicationState() == ui::ApplicationState::Background)
@@ -318,6 +362,23 @@ bool WindowInput::key(Key key) {
       return true;
   }
   return false;
+}
+
+void WindowInput::escapeFromPage(ui::WebView& page) {
+  // One question a page at a time: a second Escape before the answer would step back twice.
+  if (escapeAsked_->lock().get() == &page) return;
+  auto view = std::dynamic_pointer_cast<ui::WebView>(page.shared_from_this());
+  *escapeAsked_ = view;
+  page.evaluateJavaScriptApart(kFocusInFieldScript, [asked = escapeAsked_, weak = std::weak_ptr<ui::WebView>(view)](
+                                                        bool ok, const std::string& inField) {
+    auto shown = weak.lock();
+    if (asked->lock() == shown) asked->reset();
+    // A page that went, or that the person left for another field or a dialog meanwhile, is not
+    // stepped back from by an Escape meant for it.
+    if (!shown || !shown->window() || !shown->isFirstResponder() || ui::AlertView::frontAlert()) return;
+    if (ok && inField == "true") return;
+    ui::goBack();
+  });
 }
 
 bool WindowInput::editKey(EditKey key, bool shift) {
@@ -415,7 +476,14 @@ std::optional<std::string> WindowInput::selectionForPrimary() const {
 }
 
 bool WindowInput::pasteAt(ui::Point point, const std::string& utf8) {
-  if (overlayButtonAt(point)) return false;  // an alert or a sheet takes no text
+  if (auto* field = alertFieldAt(point)) {
+    // The prompt's field takes it where the pointer is, as any field does.
+    if (field != editedInput()) viewOf(field)->becomeFirstResponder();
+    field->placeCaret(offsetAt(*field, point));
+    if (!utf8.empty()) field->insertText(utf8);
+    return true;
+  }
+  if (overlayButtonAt(point)) return false;  // an alert or a sheet takes no text elsewhere
   auto fieldAt = [&]() -> ui::TextInput* {
     auto* input = editedInput();
     ui::View* view = viewOf(input);
@@ -430,7 +498,7 @@ bool WindowInput::pasteAt(ui::Point point, const std::string& utf8) {
   }
   auto* input = fieldAt();
   if (!input) return false;
-  input->placeCaret(render::textOffsetAt(*input, viewOf(input)->convertPointFromView(point, nullptr)));
+  input->placeCaret(offsetAt(*input, point));
   if (!utf8.empty()) input->insertText(utf8);
   return true;
 }

@@ -3,8 +3,13 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TextInput.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace ui {
+class WebView;
+}
 
 // What a person does at the desktop window, turned into what a finger and the phone's buttons do.
 // Points are screen points (the window's pixels divided by its scale). Main thread only.
@@ -47,7 +52,8 @@ class WindowInput {
     Backspace,         // deletes backwards in the field being edited
     Back,              // Alt+Left, the mouse's back button: the screen before (or a presented screen goes)
     Escape,            // answers the alert on top as its cancel button does (a page's dialog too, and
-                       // the page stays); with none up, Back
+                       // the page stays); with the focus in a page's field, the page keeps it; else Back
+    Forward,           // Alt+Right, the mouse's forward button: the page forward in its history
     Shake,             // the device is shaken (the game)
     BackgroundToggle,  // the application goes to the background, or comes back
   };
@@ -96,6 +102,14 @@ class WindowInput {
   bool pressInEditedField(ui::Point point, int clicks);
   // After a click that began editing a field (or moved to another): the caret where the click was.
   void placeCaretAfterClick(ui::Point point);
+  // The press of a click (`clicks` 2 or 3: the word or the line) in the field at the offset; a drag
+  // from there selects.
+  void beginSelecting(ui::TextInput& input, size_t offset, int clicks);
+  // Escape on a page the person clicked into: back, unless the page's focus is in a field.
+  void escapeFromPage(ui::WebView& page);
+  // The page asked where its focus is that has not answered yet (shared with the answer, which may
+  // outlive this).
+  std::shared_ptr<std::weak_ptr<ui::WebView>> escapeAsked_ = std::make_shared<std::weak_ptr<ui::WebView>>();
 
   bool selecting_ = false;
   // The word or line a double or triple click selected: a drag grows the selection from it.

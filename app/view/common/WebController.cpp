@@ -339,6 +339,15 @@ bool WebController::goBack() {
   return BaseViewController::goBack();
 }
 
+bool WebController::goForward() {
+  if (!webView || !webView->canGoForward()) return false;
+  webView->goForward();
+  // A page stepped forward to has one behind it: the close button shows, as after a back.
+  if (!isShowCloseBtn_ && !isFromCounty()) setupNav();
+  isShowCloseBtn_ = true;
+  return true;
+}
+
 void WebController::close() {
   if (isNav_)
     backBtnClick();

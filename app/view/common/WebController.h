@@ -82,6 +82,8 @@ class WebController : public BaseViewController,
   // The way back steps back in the page's history first, on every road (the arrow, the shell's
   // back, the window's keys, the pan-back); with no page before, the screen goes.
   bool goBack() override;
+  // The desktop's forward keys step forward in the page's history.
+  bool goForward() override;
 
   // Actions.
   void back();
