@@ -151,7 +151,9 @@ TEST_F(ViewerTest, ASaveTheAlbumCannotTakeSaysWhyInChinese) {
     EXPECT_EQ(alert.message(), c.says);
     EXPECT_FALSE(testing_support::hasLatinLetters(alert.title() + alert.message())) << alert.message();
     EXPECT_FALSE(driver.isShowing("成功下载图片在相册中"));
-    if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    if (c.logged) {
+      EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    }
     testing_support::closeAlerts();
     ui::PhotoLibrary::shared().setAuthorizedForTesting(true);
     foundation::paths::setHome(savedHome);

@@ -196,7 +196,9 @@ TEST_F(FFmpegPlayerTest, MissingRefusedAndTruncatedFailReadably) {
     const auto& error = *item->error();
     EXPECT_FALSE(error.localizedDescription.empty());
     EXPECT_FALSE(error.localizedFailureReason.empty());
-    if (!c.reason.empty()) EXPECT_EQ(error.localizedFailureReason, c.reason) << c.address;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(error.localizedFailureReason, c.reason) << c.address;
+    }
     EXPECT_FALSE(testing_support::hasLatinLetters(error.localizedDescription + error.localizedFailureReason))
         << c.address << ": " << error.localizedDescription << " / " << error.localizedFailureReason;
     EXPECT_TRUE(log.contains(c.logged)) << log.joined();
