@@ -59,7 +59,7 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
   // Said once when what an earlier run kept aside unsaved was found damaged (and moved aside).
   static constexpr const char* kKeptChangesDamagedText = "上次未能保存而另行保留的聊天记录和投稿已损坏，未能恢复。";
   // Said once when the keychain's file was found damaged (and kept aside): the session is gone.
-  static constexpr const char* kKeychainDamagedText = "登录信息已损坏，请重新登录";
+  static constexpr const char* kKeychainDamagedText = "登录信息已损坏，请重新登录。";
   // Said once when the settings file was found damaged (and kept aside): the settings start anew.
   static constexpr const char* kSettingsDamagedText = "设置文件已损坏，已恢复为默认设置。";
   static constexpr const char* kAppBackgroundNotification = notifications::kAppBackgroundNotification;

@@ -1,5 +1,7 @@
 #include "platform/foundation/Logger.h"
 
+#include "platform/foundation/SystemErrorText.h"
+
 // spdlog and fmt are compiled into this file rather than taken from their shared libraries: this is
 // the only file that uses them, and loading the two at every start cost the loader some 1,200 symbol
 // lookups, a tenth of the start of `tvapp --help`. The build names the shared libraries for every
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <dlfcn.h>
@@ -131,9 +134,21 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
   void flush_() override { std::fflush(stderr); }
 };
 
+// The cause of a write problem in the person's words. The logging library says it in the system's
+// English ("Failed flush to file …: No space left on device"), with no error number to hand: the
+// number is the one whose system text the library's words carry.
+std::string writeProblemCause(const std::string& libraryWords) {
+  for (int number :
+       {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, ENOTDIR, ENOENT, EISDIR, EMFILE, ENFILE, EFBIG, ENAMETOOLONG, EIO}) {
+    const std::string systemWords = std::generic_category().message(number);
+    if (!systemWords.empty() && libraryWords.find(systemWords) != std::string::npos) return systemErrorText(number);
+  }
+  return systemErrorText(0);
+}
+
 void sayWriteProblemOnce(const std::string& why) {
   if (switches().writeProblemSaid.exchange(true)) return;
-  std::fprintf(stderr, "tvapp: 日志无法写入（%s），此后不再记录日志；程序照常运行\n", why.c_str());
+  std::fprintf(stderr, "tvapp: 日志无法写入（%s），此后不再记录日志；程序照常运行\n", writeProblemCause(why).c_str());
   std::fflush(stderr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ServiceHost.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Responder.h"
@@ -17,9 +18,7 @@ AudioSession& AudioSession::sharedInstance() { return foundation::ServiceHost::c
 
 bool AudioSession::fail(std::shared_ptr<const Error>* error) const {
   if (!failure_) return false;
-  if (error)
-    *error = std::make_shared<Error>(
-        Error{"NSOSStatusErrorDomain", -50, *failure_, "The audio session could not be changed."});
+  if (error) *error = std::make_shared<Error>(Error{"NSOSStatusErrorDomain", -50, *failure_, error_text::kSessionBusy});
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/media/ClockMedia.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/foundation/WeakRef.h"
@@ -105,8 +106,8 @@ class ClockSource final : public ItemSource {
     if (!item) return;
     if (!desc_) {
       state_ = State::Failed;
-      ItemFeed::failed(*item, Error{"NSURLErrorDomain", -1100, "The requested URL was not found on this server.",
-                                    "Nothing is described at " + url_});
+      foundation::log::info("media: nothing is described at " + url_);
+      ItemFeed::failed(*item, Error{"NSURLErrorDomain", -1100, error_text::kCannotOpen, error_text::kNotFound});
       return;
     }
     if (desc_->openError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/Player.h"
 
 #include <cstdint>
@@ -24,8 +25,7 @@ struct ClockMediaDescription {
   std::optional<Error> openError;
   // Fails after playing to this time with `failError`.
   std::optional<double> failAt;
-  Error failError{"AVFoundationErrorDomain", -11800, "The operation could not be completed",
-                  "An unknown error occurred"};
+  Error failError{"AVFoundationErrorDomain", -11800, error_text::kNotCompleted, error_text::kUnknown};
   // Stalls when playing reaches this time: the buffer runs empty, the stalled notification is
   // posted and time stands still, for `stallFor` seconds (none: until the next seek or play).
   std::optional<double> stallAt;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/VideoCodec.h"
 #include "platform/ui/Image.h"
 
@@ -182,7 +183,11 @@ void AssetExportSession::exportAsynchronouslyWithCompletionHandler(std::function
     }
     {
       std::lock_guard lock(self->mutex_);
-      if (!error.empty()) self->error_ = "The operation could not be completed (" + error + ")";
+      // The session's description is the person's; what the encoder said goes to the log.
+      if (!error.empty()) {
+        foundation::log::info("export session: the export failed: " + error);
+        self->error_ = error_text::kNotCompleted;
+      }
     }
     self->status_ = error.empty() ? AssetExportSessionStatus::Completed : AssetExportSessionStatus::Failed;
     if (handler) handler();

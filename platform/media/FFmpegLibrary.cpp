@@ -2,9 +2,11 @@
 // (libtvapp_media.so) that the program loads when the first item plays with it. The decoding
 // libraries and everything they pull in would otherwise be loaded at every start.
 #include "platform/foundation/LibraryLoader.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/ItemSource.h"
+#include "platform/media/MediaErrorText.h"
 
 namespace media {
 
@@ -17,14 +19,14 @@ constexpr const char* kWhat = "the media decoding library";
 using Entry = ItemSource* (*)(const std::weak_ptr<PlayerItem>*, const char*);
 using SoundEntry = foundation::Result<std::vector<float>> (*)(const char*);
 
-// Without the library every item fails at open, readably.
+// Without the library every item fails at open, readably; the loader has logged why.
 class UnavailableSource final : public ItemSource {
  public:
-  UnavailableSource(std::weak_ptr<PlayerItem> item, std::string reason)
-      : item_(std::move(item)), reason_(std::move(reason)) {}
+  explicit UnavailableSource(std::weak_ptr<PlayerItem> item) : item_(std::move(item)) {}
   void start(double) override {
-    foundation::RunLoop::main().post([item = item_, reason = reason_] {
-      if (auto i = item.lock()) ItemFeed::failed(*i, Error{"AVFoundationErrorDomain", -11800, "Cannot Open", reason});
+    foundation::RunLoop::main().post([item = item_] {
+      if (auto i = item.lock())
+        ItemFeed::failed(*i, Error{"AVFoundationErrorDomain", -11800, error_text::kCannotOpen, error_text::kNoDecoder});
     });
   }
   void setRate(double) override {}
@@ -33,7 +35,6 @@ class UnavailableSource final : public ItemSource {
 
  private:
   std::weak_ptr<PlayerItem> item_;
-  std::string reason_;
 };
 
 }  // namespace
@@ -42,7 +43,8 @@ std::unique_ptr<ItemSource> makeFFmpegSource(std::weak_ptr<PlayerItem> item, con
   static foundation::LibraryEntry<Entry> entry(kLibraryName, kEntryName, kWhat);
   if (auto make = entry.get())
     if (ItemSource* source = (*make)(&item, url.c_str())) return std::unique_ptr<ItemSource>(source);
-  return std::make_unique<UnavailableSource>(std::move(item), "The media decoding library cannot be loaded.");
+  foundation::log::error("media: " + std::string(kWhat) + " cannot be loaded; nothing plays");
+  return std::make_unique<UnavailableSource>(std::move(item));
 }
 
 foundation::Result<std::vector<float>> decodeSoundFile(const std::string& path) {

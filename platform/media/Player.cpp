@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
 #include "platform/media/ItemSource.h"
+#include "platform/media/MediaErrorText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +148,7 @@ KeyValueStatus Asset::statusOfValueForKey(const std::string& key, ErrorRef* erro
     if (isPlayable()) return KeyValueStatus::Loaded;
     if (error)
       *error = std::make_shared<Error>(
-          Error{"AVFoundationErrorDomain", -11828, "Cannot Open", "This media format is not supported."});
+          Error{"AVFoundationErrorDomain", -11828, error_text::kCannotOpen, error_text::kNotSupported});
     return KeyValueStatus::Failed;
   }
   if (loadError_) {

@@ -1,6 +1,7 @@
 #include "platform/media/SoundRecorder.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/VideoCodec.h"
 
 #include <cstdio>
@@ -35,9 +36,10 @@ std::string SoundRecorder::encoderFor(uint32_t formatID) {
 std::optional<SoundRecorderError> SoundRecorder::prepareToRecord() {
   prepared_ = false;
   const SoundRecorderSettings& s = settings_;
-  auto unsupported = [](std::string why) {
-    return SoundRecorderError{"The operation couldn’t be completed. (" + why + ")",
-                              kAudioFileUnsupportedDataFormatError};
+  // The person reads that the format cannot be recorded; why, in the recorder's words, is logged.
+  auto unsupported = [this](const std::string& why) {
+    foundation::log::info("sound recorder: " + path_ + " cannot be recorded: " + why);
+    return SoundRecorderError{error_text::kCannotRecordFormat, kAudioFileUnsupportedDataFormatError};
   };
   if (s.sampleRate <= 0 || s.numberOfChannels != 1) return unsupported("the microphone records one channel");
   if (s.formatID == kAudioFormatLinearPCM) {

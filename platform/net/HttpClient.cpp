@@ -1,10 +1,12 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/SystemErrorText.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/CookieJar.h"
 #include "platform/net/CurlLibrary.h"
@@ -17,11 +19,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -35,7 +39,8 @@ constexpr double kAsyncTimeout = 60;
 constexpr double kBlockingTimeout = 30;
 constexpr double kMultipartTimeout = 10;
 
-// Texts a person can read for the failures users meet; the rest fall back to libcurl's own words.
+// The client's own words for a transport failure, which name the cause for the log; the rest fall
+// back to libcurl's.
 std::string transportErrorText(CURLcode code, const char* detail) {
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -55,7 +60,7 @@ std::string transportErrorText(CURLcode code, const char* detail) {
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE: return "The network connection was lost.";
     case CURLE_TOO_MANY_REDIRECTS: return "too many HTTP redirects";
-    case CURLE_WRITE_ERROR: return "The file could not be written.";
+    case CURLE_WRITE_ERROR: return "the reply could not be written";
     default: {
       std::string text = curl().easy_strerror(code);
       if (detail && *detail) text += std::string(" (") + detail + ")";
@@ -95,6 +100,31 @@ Failure failureKind(CURLcode code) {
     case CURLE_WRITE_ERROR: return Failure::File;
     default: return Failure::Other;
   }
+}
+
+// What a failed request tells its caller: a sentence a person reads, as the phone's platform words
+// it in the person's language. The cause in the client's own words goes to the log (logFailure).
+std::string personText(Failure failure, long status, int fileError) {
+  switch (failure) {
+    case Failure::BadAddress: return "网址无效，无法访问";
+    case Failure::HostNotFound: return "找不到服务器";
+    case Failure::NoConnection: return "无法连接服务器";
+    case Failure::TimedOut: return "请求超时";
+    case Failure::Secure: return "无法与服务器建立安全连接";
+    case Failure::ConnectionLost: return "网络连接已中断";
+    case Failure::TooManyRedirects: return "服务器转向的次数过多";
+    case Failure::Status: return "服务器无法处理请求（" + std::to_string(status) + "）";
+    case Failure::File: return "文件无法写入：" + foundation::systemErrorText(fileError);
+    case Failure::Cancelled: return HttpClient::kCancelledText;
+    case Failure::Other:
+    case Failure::None: break;
+  }
+  return "网络请求失败";
+}
+
+void logFailure(const HttpRequest& request, const std::string& cause) {
+  foundation::log::info("http: " + (request.method.empty() ? std::string("GET") : request.method) + " " +
+                        foundation::maskAddressSecrets(request.url) + " failed: " + cause);
 }
 
 const char* reasonPhrase(long status) {
@@ -179,6 +209,7 @@ struct Transfer {
   std::FILE* file = nullptr;
   std::string tempPath;
   bool fileFailed = false;
+  int fileError = 0;  // errno of the write that failed
 
   ~Transfer() {
     if (file) std::fclose(file);
@@ -240,6 +271,7 @@ struct HttpClient::Impl {
     if (t->file) {
       if (std::fwrite(data, 1, n, t->file) != n) {
         t->fileFailed = true;
+        t->fileError = errno;
         return 0;
       }
       return n;
@@ -468,7 +500,7 @@ struct HttpClient::Impl {
     if (!foundation::startsWith(scheme, "http://") && !foundation::startsWith(scheme, "https://"))
       return foundation::Error{foundation::ErrorKind::Malformed, "unsupported URL"};
     if (!t.easy) t.easy = curl().easy_init();
-    if (!t.easy) return foundation::Error{"The request could not be created."};
+    if (!t.easy) return foundation::Error{"no curl handle for the request"};
     CURL* e = t.easy;
     curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -508,8 +540,11 @@ struct HttpClient::Impl {
       t.tempPath = r.downloadPath + ".download";
       t.file = std::fopen(t.tempPath.c_str(), "wb");
       if (!t.file) {
+        t.fileError = errno;
         t.tempPath.clear();
-        return foundation::Error{foundation::ErrorKind::Io, "The file could not be written."};
+        return foundation::Error{
+            foundation::ErrorKind::Io,
+            "the download file " + r.downloadPath + " cannot be made: " + std::generic_category().message(t.fileError)};
       }
     }
     return {};
@@ -568,16 +603,24 @@ struct HttpClient::Impl {
     curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (t.sawSetCookie) saveCookiesIfChanged();
     if (t.file) {
-      std::fclose(t.file);
+      // What stdio still held is written at the close: a full disk may refuse only that.
+      if (std::fclose(t.file) != 0 && code == CURLE_OK) {
+        t.fileFailed = true;
+        t.fileError = errno;
+        code = CURLE_WRITE_ERROR;
+      }
       t.file = nullptr;
     }
     StatusRule rule = t.request.statusRule;
     if (rule == StatusRule::ByPath) rule = t.blocking ? StatusRule::AnyStatus : StatusRule::Only2xx;
+    std::string cause;
     if (code != CURLE_OK) {
-      result.error = t.fileFailed ? "The file could not be written." : transportErrorText(code, t.errorBuffer);
+      cause = t.fileFailed ? "the download file " + t.request.downloadPath +
+                                 " cannot be written: " + std::generic_category().message(t.fileError)
+                           : transportErrorText(code, t.errorBuffer);
       result.failure = t.fileFailed ? Failure::File : failureKind(code);
     } else if (rule == StatusRule::Only2xx && (t.response.status < 200 || t.response.status > 299)) {
-      result.error = HttpClient::statusErrorText(t.response.status);
+      cause = HttpClient::statusErrorText(t.response.status);
       result.failure = Failure::Status;
     } else {
       result.ok = true;
@@ -588,12 +631,17 @@ struct HttpClient::Impl {
         std::filesystem::rename(t.tempPath, t.request.downloadPath, ec);
         if (ec) {
           result.ok = false;
-          result.error = "The file could not be written.";
+          cause = "the download file " + t.request.downloadPath + " cannot be written: " + ec.message();
           result.failure = Failure::File;
+          t.fileError = ec.value();
         }
       }
       if (!result.ok) std::filesystem::remove(t.tempPath, ec);
       t.tempPath.clear();
+    }
+    if (!result.ok) {
+      logFailure(t.request, cause);
+      result.error = personText(result.failure, t.response.status, t.fileError);
     }
     result.response = std::move(t.response);
     return result;
@@ -618,8 +666,9 @@ struct HttpClient::Impl {
     t->easy = takeEasy();
     if (auto prepared = prepare(*t); !prepared) {
       HttpResult failed;
-      failed.error = prepared.error();
       failed.failure = failureOf(prepared.kind());
+      logFailure(t->request, prepared.error());
+      failed.error = personText(failed.failure, 0, t->fileError);
       settle(std::move(t), std::move(failed), answers);
       return;
     }
@@ -833,8 +882,9 @@ HttpResult HttpClient::sendBlocking(HttpRequest request) {
   t.easy = impl_->takeEasy();
   HttpResult result;
   if (auto prepared = impl_->prepare(t); !prepared) {
-    result.error = prepared.error();
     result.failure = failureOf(prepared.kind());
+    logFailure(t.request, prepared.error());
+    result.error = personText(result.failure, 0, t.fileError);
   } else {
     result = impl_->finish(t, curl().easy_perform(t.easy));
   }

@@ -70,7 +70,10 @@ enum class Failure {
   Other,
 };
 
-// The outcome of a request: a reply, or a transport failure with its kind and a text for the log.
+// The outcome of a request: a reply, or a transport failure with its kind and its description, a
+// sentence in the person's language as the phone's platform gives it ("无法连接服务器"). The
+// cause in the client's own words (libcurl's, the system's, the path of a download file) is
+// logged by the client, never handed on.
 struct HttpResult {
   bool ok = false;
   HttpResponse response;  // also filled for a refused status, so callers may look at it
@@ -111,7 +114,7 @@ class HttpClient {
   using Completion = std::function<void(const HttpResult&)>;
 
   // The error text of a request that the client's shutdown cut off.
-  static constexpr const char* kCancelledText = "cancelled";
+  static constexpr const char* kCancelledText = "请求已取消";
 
   static HttpClient& shared();
   HttpClient();
@@ -135,7 +138,7 @@ class HttpClient {
   // Number of asynchronous requests neither answered nor cancelled (tests, benchmarks).
   size_t pendingRequests() const;
 
-  // The text for a refused HTTP status ("Request failed: not found (404)").
+  // The log's words for a refused HTTP status ("Request failed: not found (404)").
   static std::string statusErrorText(long status);
 
  private:

@@ -15,7 +15,7 @@ void Geocoder::reverseGeocode(Coordinate position, Completion completion) {
     if (place)
       completion({*place}, "");
     else
-      completion({}, "no place found at this position");
+      completion({}, "没有找到这个位置的地名");
   });
 }
 

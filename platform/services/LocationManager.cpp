@@ -14,7 +14,7 @@ void LocationManager::startUpdatingLocation() {
   updating_ = true;
   Location& location = Location::shared();
   if (!location.permissionGranted()) {
-    deliverFailure("the user denied the permission to locate");
+    deliverFailure("没有获得定位的权限");
     return;
   }
   if (auto fix = location.fix()) deliverFix(*fix);

@@ -11,6 +11,7 @@
 #include "platform/net/FtpRequestQueue.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
+#include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
@@ -249,6 +250,9 @@ Shell::Shell(std::ostream& out, Hooks hooks) : out_(out), hooks_(std::move(hooks
   // The person at the shell has allowed the camera and the microphone.
   media::Camera::shared().setCameraAuthorization(media::AuthorizationStatus::Authorized);
   media::Camera::shared().setMicrophoneGranted(true);
+  // Nor has the shell's machine a program a share reaches (text messages, WeChat, Weibo): a share
+  // is told so at once, as in the window, instead of waiting for an answer that never comes.
+  services::ShareClient::shared().setPrograms([](int) { return false; });
 }
 
 void Shell::printScreen() {

@@ -1,19 +1,38 @@
 #include "platform/ui/PhotoLibrary.h"
 
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/foundation/SystemErrorText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 #include <thread>
 
 namespace ui {
 
 namespace {
 
-constexpr const char* kAlbumDeniedText = "The user has denied the application access to their media.";
+// Writes the bytes to the file; the error number of the step that failed, or 0.
+int writeWhole(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return errno != 0 ? errno : EIO;
+  int failed = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    failed = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
+  if (failed != 0) std::remove(path.c_str());
+  return failed;
+}
+
+// The sentence for a write that failed with the error number, logged with the system's words.
+std::string writeFailure(const char* sentence, const std::string& path, int errorNumber, const std::string& cause) {
+  foundation::log::error("photo library: " + path + " cannot be written: " + cause);
+  return std::string(sentence) + foundation::systemErrorText(errorNumber);
+}
 
 // The address the asset library gives a saved item: its number and its kind.
 std::string albumAssetURL(const std::string& file, const char* extension) {
@@ -66,7 +85,8 @@ int64_t PhotoLibrary::pendingWrites() { return shared().pending_.load(); }
 foundation::Result<std::string> PhotoLibrary::nextFile(const char* extension) {
   if (!authorized_) return foundation::Error{kAlbumDeniedText};
   std::string folder = foundation::paths::home() + "/Media/DCIM";
-  foundation::paths::createDirectories(folder);
+  // A folder that cannot be made fails the write that follows, which says why.
+  (void)foundation::paths::createDirectories(folder);
   std::lock_guard lock(mutex_);
   char name[32];
   std::snprintf(name, sizeof name, "/IMG_%04zu.%s", saved_.size() + 1, extension);
@@ -79,16 +99,14 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(const std::string& data,
                                                     std::function<void(const std::string&)> completion) {
   std::string error;
   if (data.empty() && authorized_) {
-    error = "The image data could not be saved: there is no picture.";
+    error = kNoPictureText;
   } else {
     auto reserved = nextFile("JPG");
     error = reserved.error();
     if (reserved) {
       const std::string& path = *reserved;
-      std::ofstream out(path, std::ios::binary);
-      out.write(data.data(), static_cast<std::streamsize>(data.size()));
-      if (!out.good()) {
-        error = "The photo could not be written.";
+      if (int failed = writeWhole(path, data); failed != 0) {
+        error = writeFailure(kPhotoNotSavedText, path, failed, std::generic_category().message(failed));
         std::lock_guard lock(mutex_);
         std::erase(saved_, path);
       }
@@ -109,7 +127,7 @@ void PhotoLibrary::writeVideoAtPathToSavedPhotosAlbum(const std::string& path, A
       std::error_code ec;
       std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
       if (ec) {
-        error = "The video could not be saved: " + ec.message() + ".";
+        error = writeFailure(kVideoNotSavedText, target, ec.value(), "copying " + path + ": " + ec.message());
         std::filesystem::remove(target, ec);
         std::lock_guard lock(mutex_);
         std::erase(saved_, target);
@@ -127,14 +145,12 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbumMetadata(const std::string& d
     error = reserved.error();
     target = reserved.valueOr({});
   }
-  if (error.empty() && target.empty()) error = "The image data could not be saved: there is no picture.";
+  if (error.empty() && target.empty()) error = kNoPictureText;
   ++pending_;
   startWriter([this, data, target, error, completion = std::move(completion)]() mutable {
     if (error.empty()) {
-      std::ofstream out(target, std::ios::binary);
-      out.write(data.data(), static_cast<std::streamsize>(data.size()));
-      if (!out.good()) {
-        error = "The photo could not be written.";
+      if (int failed = writeWhole(target, data); failed != 0) {
+        error = writeFailure(kPhotoNotSavedText, target, failed, std::generic_category().message(failed));
         std::lock_guard lock(mutex_);
         std::erase(saved_, target);
       }

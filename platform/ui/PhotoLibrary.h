@@ -19,6 +19,14 @@ namespace ui {
 // save.
 class PhotoLibrary {
  public:
+  // What a failed save tells its caller, in the person's language, as the phone's library words
+  // it; the cause in the system's words goes to the log. A write that failed reads as the
+  // sentence's start followed by why ("照片未能保存到相册：磁盘空间不足").
+  static constexpr const char* kAlbumDeniedText = "没有访问相册的权限，请在设置中允许本应用访问照片";
+  static constexpr const char* kNoPictureText = "图片还没有载入，无法保存";
+  static constexpr const char* kPhotoNotSavedText = "照片未能保存到相册：";
+  static constexpr const char* kVideoNotSavedText = "视频未能保存到相册：";
+
   static PhotoLibrary& shared();
   // Waits for the writes still going.
   ~PhotoLibrary();

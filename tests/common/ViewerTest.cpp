@@ -1,9 +1,11 @@
 #include "lib/DataCenter/ConfigService.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoLibrary.h"
 #include "support/AlertTaps.h"
+#include "support/PersonText.h"
 #include "support/TempDir.h"
 #include "support/UiWorld.h"
 #include "view/common/AutoZoomImageView.h"
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +107,58 @@ TEST_F(ViewerTest, SavesTheCurrentPictureOrReportsWhy) {
   loop.drain();
   EXPECT_EQ(ui::PhotoLibrary::shared().savedPhotosForTesting().size(), 1u);
   ASSERT_TRUE(ui::AlertView::frontAlert());
-  EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
+  EXPECT_EQ(ui::AlertView::frontAlert()->message(), ui::PhotoLibrary::kNoPictureText);
+}
+
+// A save the album cannot take says why in Chinese, as the phone's photo library words it; the
+// system's own words reach the log alone.
+TEST_F(ViewerTest, ASaveTheAlbumCannotTakeSaysWhyInChinese) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& album)> spoil;
+    std::string says;
+    const char* logged;  // the system's words in the log; none for a refusal
+  };
+  const std::vector<Case> cases = {
+      {"access refused", [](const std::string&) { ui::PhotoLibrary::shared().setAuthorizedForTesting(false); },
+       ui::PhotoLibrary::kAlbumDeniedText, nullptr},
+      {"the album is no folder",
+       [](const std::string& album) {
+         std::filesystem::create_directories(std::filesystem::path(album).parent_path());
+         std::ofstream(album) << "not a folder";
+       },
+       std::string(ui::PhotoLibrary::kPhotoNotSavedText) + "存放的文件夹不存在或无法使用", "Not a directory"},
+      {"a full disk",
+       [](const std::string& album) {
+         // The next photo's file is a disk with no room left.
+         std::filesystem::create_directories(album);
+         std::filesystem::create_symlink("/dev/full", album + "/IMG_0001.JPG");
+       },
+       std::string(ui::PhotoLibrary::kPhotoNotSavedText) + "磁盘空间不足", "No space left on device"},
+  };
+  const std::string savedHome = foundation::paths::home();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir home;
+    foundation::paths::setHome(home.path());
+    c.spoil(home.path() + "/Media/DCIM");
+    foundation::log::ScopedCapture log;
+    auto viewer = open({ui::Image::filled(20, 20, 0x00ff00ff)}, 0);
+    ASSERT_TRUE(driver.tap(driver.findPath("#download")));
+    loop.drain();
+    ASSERT_TRUE(ui::AlertView::frontAlert());
+    const auto& alert = *ui::AlertView::frontAlert();
+    EXPECT_EQ(alert.message(), c.says);
+    EXPECT_FALSE(testing_support::hasLatinLetters(alert.title() + alert.message())) << alert.message();
+    EXPECT_FALSE(driver.isShowing("成功下载图片在相册中"));
+    if (c.logged) {
+      EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    }
+    testing_support::closeAlerts();
+    ui::PhotoLibrary::shared().setAuthorizedForTesting(true);
+    foundation::paths::setHome(savedHome);
+    nav.reset();
+  }
 }
 
 TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
@@ -138,7 +192,7 @@ TEST_F(ViewerTest, SavesARemotePictureOnlyOnceItHasArrived) {
   loop.drain();
   EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotosForTesting().empty());
   ASSERT_TRUE(ui::AlertView::frontAlert());
-  EXPECT_NE(ui::AlertView::frontAlert()->message().find("no picture"), std::string::npos);
+  EXPECT_EQ(ui::AlertView::frontAlert()->message(), ui::PhotoLibrary::kNoPictureText);
   testing_support::closeAlerts();
 
   answerImages(64, 48);

@@ -206,7 +206,8 @@ TEST_F(ClockPlayerTest, LiveIsIndefiniteAndFailuresCarryReadableErrors) {
   auto p3 = Player::playerWithURL("http://m/missing.mp4");
   loop.drain();
   EXPECT_EQ(p3->currentItem()->status(), media::PlayerItemStatus::Failed);
-  EXPECT_FALSE(p3->currentItem()->error()->localizedDescription.empty());
+  EXPECT_EQ(p3->currentItem()->error()->localizedDescription, media::error_text::kCannotOpen);
+  EXPECT_EQ(p3->currentItem()->error()->localizedFailureReason, media::error_text::kNotFound);
   auto asset = media::Asset::assetWithURL("not an address");
   media::ErrorRef error;
   EXPECT_EQ(asset->statusOfValueForKey("playable", &error), media::KeyValueStatus::Failed);

@@ -1,7 +1,10 @@
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/Player.h"
 #include "station/Station.h"
+#include "support/PersonText.h"
 #include "support/TempDir.h"
 #include "tools/media/Pattern.h"
 
@@ -170,26 +173,35 @@ TEST_F(FFmpegPlayerTest, TagsOfAacAndMp3AreRead) {
   }
 }
 
+// A failure reads as the phone's player words it, in the person's language: no library's English,
+// no address; what the library said goes to the log.
 TEST_F(FFmpegPlayerTest, MissingRefusedAndTruncatedFailReadably) {
   struct Case {
     std::string address;
-    std::string reasonHas;
+    std::string reason;  // empty: any Chinese reason
+    const char* logged;
   };
   const Case cases[] = {
-      {url("nothing.mp4"), "not found"},
-      {"http://127.0.0.1:1/pattern.mp4", "connect"},
-      {url("truncated.mp4"), ""},
+      {url("nothing.mp4"), media::error_text::kNotFound, "404"},
+      {"http://127.0.0.1:1/pattern.mp4", media::error_text::kCannotConnect, "Connection refused"},
+      {url("truncated.mp4"), "", "media: "},
   };
   for (const auto& c : cases) {
+    foundation::log::ScopedCapture log;
     auto player = Player::playerWithURL(c.address);
     auto item = player->currentItem();
     player->play();
     ASSERT_TRUE(waitFor([&] { return item->status() == PlayerItemStatus::Failed; }, 20)) << c.address;
     ASSERT_TRUE(item->error()) << c.address;
-    EXPECT_FALSE(item->error()->localizedDescription.empty());
-    EXPECT_FALSE(item->error()->localizedFailureReason.empty());
-    EXPECT_NE(item->error()->localizedFailureReason.find(c.reasonHas), std::string::npos)
-        << c.address << ": " << item->error()->localizedFailureReason;
+    const auto& error = *item->error();
+    EXPECT_FALSE(error.localizedDescription.empty());
+    EXPECT_FALSE(error.localizedFailureReason.empty());
+    if (!c.reason.empty()) {
+      EXPECT_EQ(error.localizedFailureReason, c.reason) << c.address;
+    }
+    EXPECT_FALSE(testing_support::hasLatinLetters(error.localizedDescription + error.localizedFailureReason))
+        << c.address << ": " << error.localizedDescription << " / " << error.localizedFailureReason;
+    EXPECT_TRUE(log.contains(c.logged)) << log.joined();
   }
 }
 

@@ -2,7 +2,11 @@
 #include "view/media/AudioPlayerView.h"
 #include "view/media/AudioTopGlobalView.h"
 
+#include "platform/foundation/Logger.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/ui/Alert.h"
+#include "station/Station.h"
+#include "support/PersonText.h"
 
 #include <gtest/gtest.h>
 
@@ -138,22 +142,48 @@ TEST(AudioPlayerView, ALiveStreamSeeksNothingAndDoesNotBlockTheSlider) {
   EXPECT_TRUE(article.view->isPlaying());  // and without a listener it works the same
 }
 
-TEST(AudioPlayerView, AFailedItemShowsTheErrorAndLeavesTheControlsDisabled) {
-  media::ClockMediaDescription broken;
-  broken.openError = media::Error{"AVFoundationErrorDomain", -11800, "无法完成操作", "找不到文件"};
-  ArticleAudio article("http://127.0.0.1:18080/media/missing.mp3");
-  ASSERT_TRUE(article.view);
-  media::ClockMedia::describe("http://127.0.0.1:18080/media/missing.mp3", broken);
-  ASSERT_TRUE(article.tapButton());
-  article.world.advance(1.0);
-  auto alert = article.world.sandbox.driver.alert();
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->title(), "无法完成操作");
-  EXPECT_EQ(alert->message(), "找不到文件");
-  EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
-  EXPECT_TRUE(article.view->isLoading());
-  EXPECT_FALSE(article.view->slider()->isEnabled());
-  EXPECT_EQ(article.listener->messages.back(), "loading");
+// The alert shows the real back end's error as it stands (its description the title, its reason
+// the message, the one button "OK"), so what the back end hands over is a person's Chinese; the
+// library's own words reach the log alone.
+TEST(AudioPlayerView, AFailedItemShowsTheBackEndsErrorInChineseAndLeavesTheControlsDisabled) {
+  station::Station station;
+  station.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(station.start(0));
+  struct Case {
+    const char* name;
+    std::string url;
+    const char* reason;
+    const char* logged;
+  };
+  const Case cases[] = {
+      // The station is still there.
+      {"nothing at the address", station.hostUrl("mob") + "media/nothing.mp3", media::error_text::kNotFound, "404"},
+      // The station ends after the article opened, before the play button is tapped.
+      {"the station gone after the article opened", station.hostUrl("mob") + "media/tagged.m4a",
+       media::error_text::kCannotConnect, "Connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArticleAudio article(c.url);
+    ASSERT_TRUE(article.view);
+    media::setBackend(media::BackendKind::FFmpeg);
+    if (c.reason == media::error_text::kCannotConnect) station.stop();
+    foundation::log::ScopedCapture log;
+    ASSERT_TRUE(article.tapButton());
+    auto& sandbox = article.world.sandbox;
+    // The back end opens the address on a thread of its own, in real time.
+    ASSERT_TRUE(sandbox.loop.runUntil([&] { return sandbox.driver.alert() != nullptr; }, 90));
+    media::setBackend(media::BackendKind::Clock);
+    auto alert = sandbox.driver.alert();
+    EXPECT_EQ(alert->title(), media::error_text::kCannotOpen);
+    EXPECT_EQ(alert->message(), c.reason);
+    EXPECT_FALSE(testing_support::hasLatinLetters(alert->title() + alert->message())) << alert->message();
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+    EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    EXPECT_TRUE(article.view->isLoading());
+    EXPECT_FALSE(article.view->slider()->isEnabled());
+    EXPECT_EQ(article.listener->messages.back(), "loading");
+  }
 }
 
 }  // namespace media_app_test

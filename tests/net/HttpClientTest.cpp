@@ -1,4 +1,5 @@
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CookieJar.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -122,14 +124,17 @@ TEST_F(HttpClientTest, StatusOutside2xxFailsAsynchronouslyButIsAReplyWhenBlockin
     const char* path;
     long status;
     const char* text;
+    const char* logged;
   };
-  for (auto c : {Case{"/missing", 404, "Request failed: not found (404)"},
-                 Case{"/broken", 500, "Request failed: internal server error (500)"}}) {
+  for (auto c : {Case{"/missing", 404, "服务器无法处理请求（404）", "Request failed: not found (404)"},
+                 Case{"/broken", 500, "服务器无法处理请求（500）", "Request failed: internal server error (500)"}}) {
     net::HttpRequest request;
     request.url = server.url(c.path);
+    foundation::log::ScopedCapture log;
     Outcome async = sendAndWait(loop, request);
     EXPECT_FALSE(async.result.ok) << c.path;
     EXPECT_EQ(async.result.error, c.text);
+    EXPECT_TRUE(log.contains(c.logged)) << log.joined();
     EXPECT_EQ(async.answers, 1);
 
     net::HttpResult blocking = net::HttpClient::shared().sendBlocking(request);
@@ -139,6 +144,8 @@ TEST_F(HttpClientTest, StatusOutside2xxFailsAsynchronouslyButIsAReplyWhenBlockin
   }
 }
 
+// The description a caller gets is a Chinese sentence, as the phone's platform gives it; the
+// cause in the client's own words (libcurl's, the system's) is in the log.
 TEST_F(HttpClientTest, TransportFailuresHaveTextsAPersonCanRead) {
   // A port nothing listens on: bind a socket, note its port, close it.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -157,31 +164,51 @@ TEST_F(HttpClientTest, TransportFailuresHaveTextsAPersonCanRead) {
   // A download whose folder is a file: the request is refused before it is sent.
   testing_support::TempDir dir;
   ASSERT_TRUE(foundation::paths::writeFileAtomically(dir.file("taken"), "a file, not a folder"));
+  // A download to a disk without room: the reply is written into a file that takes no byte.
+  server.http().Get("/big.jpg", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(64 << 10, 'x'), "image/jpeg");
+  });
   struct Case {
     std::string url;
     std::string text;
     net::Failure failure;
+    std::string logged;
     std::string downloadPath = {};
   };
-  for (const auto& c : {Case{secure, "An SSL error has occurred and a secure connection to the server cannot be made.",
-                             net::Failure::Secure},
-                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x",
-                             "Could not connect to the server.", net::Failure::NoConnection},
-                        Case{"mob.php?m=mobile&__=abc", "unsupported URL", net::Failure::BadAddress},
-                        Case{"ftp://127.0.0.1/file", "unsupported URL", net::Failure::BadAddress},
-                        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/pic.jpg",
-                             "The file could not be written.", net::Failure::File, dir.file("taken/pic.jpg")}}) {
+  for (const auto& c :
+       {Case{secure, "无法与服务器建立安全连接", net::Failure::Secure, "SSL"},
+        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/x", "无法连接服务器", net::Failure::NoConnection,
+             "Could not connect to the server."},
+        Case{"mob.php?m=mobile&__=abc", "网址无效，无法访问", net::Failure::BadAddress, "unsupported URL"},
+        Case{"ftp://127.0.0.1/file", "网址无效，无法访问", net::Failure::BadAddress, "unsupported URL"},
+        Case{"http://127.0.0.1:" + std::to_string(closedPort) + "/pic.jpg",
+             "文件无法写入：存放的文件夹不存在或无法使用", net::Failure::File, "Not a directory",
+             dir.file("taken/pic.jpg")},
+        Case{server.url("/big.jpg"), "文件无法写入：磁盘空间不足", net::Failure::File, "No space left on device",
+             dir.file("full/big.jpg")}}) {
+    SCOPED_TRACE(c.url);
+    // The temporary file of a download is a disk with no room left.
+    if (c.downloadPath == dir.file("full/big.jpg")) {
+      std::filesystem::create_directories(dir.file("full"));
+      std::error_code ec;
+      std::filesystem::remove(c.downloadPath + ".download", ec);
+      std::filesystem::create_symlink("/dev/full", c.downloadPath + ".download");
+    }
     net::HttpRequest request;
     request.url = c.url;
     request.downloadPath = c.downloadPath;
+    foundation::log::ScopedCapture log;
     Outcome async = sendAndWait(loop, request);
     EXPECT_FALSE(async.result.ok);
-    EXPECT_EQ(async.result.error, c.text) << c.url;
-    EXPECT_EQ(async.result.failure, c.failure) << c.url;
+    EXPECT_EQ(async.result.error, c.text);
+    EXPECT_EQ(async.result.failure, c.failure);
+    EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    if (c.downloadPath == dir.file("full/big.jpg"))
+      std::filesystem::create_symlink("/dev/full", c.downloadPath + ".download");
     net::HttpResult blocking = net::HttpClient::shared().sendBlocking(request);
     EXPECT_FALSE(blocking.ok);
-    EXPECT_EQ(blocking.error, c.text) << c.url;
-    EXPECT_EQ(blocking.failure, c.failure) << c.url;
+    EXPECT_EQ(blocking.error, c.text);
+    EXPECT_EQ(blocking.failure, c.failure);
   }
 }
 
@@ -199,7 +226,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
   request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
   request.timeout = 0.3;
   Outcome async = sendAndWait(loop, request);
-  EXPECT_EQ(async.result.error, "The request timed out.");
+  EXPECT_EQ(async.result.error, "请求超时");
   ::close(fd);
 }
 

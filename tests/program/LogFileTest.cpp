@@ -76,9 +76,11 @@ TEST(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTerminalStaysQuiet) {
   struct Case {
     const char* what;
     std::function<void(const std::string& logs)> spoil;
+    const char* why;  // the cause, in the person's words
   };
   const Case cases[] = {
-      {"no log folder", [](const std::string& logs) { ASSERT_TRUE(foundation::paths::writeFileAtomically(logs, "")); }},
+      {"no log folder", [](const std::string& logs) { ASSERT_TRUE(foundation::paths::writeFileAtomically(logs, "")); },
+       "存放的文件夹不存在或无法使用"},
       {"a full disk",
        [](const std::string& logs) {
          // Today's file is the disk that is full.
@@ -89,7 +91,8 @@ TEST(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTerminalStaysQuiet) {
          char name[64];
          std::strftime(name, sizeof name, "tvapp_%Y-%m-%d.log", &local);
          std::filesystem::create_symlink("/dev/full", logs + "/" + name);
-       }},
+       },
+       "磁盘空间不足"},
   };
   for (const auto& c : cases) {
     const std::string home = dir.file(std::string("home-") + c.what);
@@ -100,6 +103,11 @@ TEST(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheTerminalStaysQuiet) {
     const std::string said = "tvapp: 日志无法写入";
     EXPECT_NE(output.find(said), std::string::npos) << c.what << ": " << output;
     EXPECT_EQ(output.find(said), output.rfind(said)) << c.what << ": said once";
+    // The sentence is Chinese through: the logging library's English stays out of it.
+    const size_t at = output.find(said);
+    const std::string sentence =
+        at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    EXPECT_EQ(sentence, std::string(said) + "（" + c.why + "），此后不再记录日志；程序照常运行") << c.what;
     EXPECT_EQ(output.find("LOG ERROR"), std::string::npos) << c.what << ": " << output;
     EXPECT_EQ(output.find("[info]"), std::string::npos) << c.what << ": " << output;
     EXPECT_EQ(output.find("[error]"), std::string::npos) << c.what << ": " << output;

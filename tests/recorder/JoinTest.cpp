@@ -4,7 +4,11 @@
 #include "recorder/RecorderWorld.h"
 
 #include "platform/media/CameraPattern.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ProgressHUD.h"
+#include "support/PersonText.h"
+
+#include <fstream>
 
 namespace join_test {
 namespace {
@@ -192,6 +196,26 @@ TEST_F(RecorderWorld, AFailedExportKeepsTheSegmentsAndASecondFinishJoinsThemAgai
   ASSERT_EQ(receiver->infos.size(), 1u);
   EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
   EXPECT_FALSE(std::filesystem::exists(file("tmp_0.mp4")));
+}
+
+// The movie goes to the editor whatever the album does; a copy the album cannot take is said, in
+// Chinese, and not dropped without a word.
+TEST_F(RecorderWorld, AMovieTheAlbumCannotTakeIsHandedOverAndSaid) {
+  // The album's folder is a file.
+  std::filesystem::create_directories(home.file("Media"));
+  std::ofstream(home.file("Media/DCIM")) << "not a folder";
+  open();
+  startFirstSegment();
+  sb.advance(1.0);
+  press();
+  finish();
+  ASSERT_EQ(receiver->infos.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(*receiver->infos[0]->videoPath()));
+  EXPECT_TRUE(ui::PhotoLibrary::shared().savedPhotosForTesting().empty());
+  auto alert = ui::AlertView::frontAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), std::string(ui::PhotoLibrary::kVideoNotSavedText) + "存放的文件夹不存在或无法使用");
+  EXPECT_FALSE(testing_support::hasLatinLetters(alert->title() + alert->message())) << alert->message();
 }
 
 TEST_F(RecorderWorld, ARecorderWithoutDelegateJoinsButStaysAndSavesNothing) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/Player.h"
 #include "support/TempDir.h"
 
@@ -40,9 +41,12 @@ TEST(VoiceDecoderTest, AnAmrFilePlaysAndJunkIsLoggedWithTheDecodersReason) {
   ASSERT_TRUE(foundation::paths::writeFileAtomically(junkPath, std::string(4000, '\x7f')));
   player.play("file://" + junkPath, 2);
   EXPECT_TRUE(loop.runUntil([&] { return log.contains("ERror creating player: "); }, 10)) << log.joined();
-  // The line carries what the decoder said of the file.
-  EXPECT_TRUE(log.contains("ERror creating player: Cannot Open (The data is not media that can be played.)"))
+  // The line carries the player's description of the failure; the back end's line before it what
+  // the decoder said of the file, in its own words.
+  EXPECT_TRUE(log.contains(std::string("ERror creating player: ") + media::error_text::kCannotOpen + " (" +
+                           media::error_text::kNotMedia + ")"))
       << log.joined();
+  EXPECT_TRUE(log.contains("Invalid data found when processing input")) << log.joined();
   EXPECT_FALSE(log.contains("OSStatus")) << log.joined();
   EXPECT_FALSE(player.isPlaying());
   media::setBackend(media::BackendKind::Clock);

@@ -1,4 +1,5 @@
 #include "platform/net/Reachability.h"
+#include "platform/services/ShareClient.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -471,4 +472,19 @@ TEST_F(ShellOnAHomeScreen, IdleWaitsForAPresentationAndAScreenChangeToCome) {
   EXPECT_TRUE(shell.execute("waitfor 不在屏幕上 0.3"));
   EXPECT_NE(out.str().find("waitfor: nothing on screen shows \"不在屏幕上\" after 0.3 seconds"), std::string::npos)
       << out.str();
+}
+
+// The shell's machine, as the desktop, has no program a share reaches: a share there ends at once
+// as one with no program, which the application says, and never waits for an answer.
+TEST_F(ShellOnAHomeScreen, AShareFindsNoProgramAndEndsAtOnce) {
+  std::vector<services::ShareClient::State> states;
+  for (int platform : {services::ShareClient::SMS, services::ShareClient::WechatSession,
+                       services::ShareClient::WechatTimeline, services::ShareClient::SinaWeibo}) {
+    services::ShareClient::shared().share(
+        platform, Json::object(),
+        [&](services::ShareClient::State state, const std::string&) { states.push_back(state); });
+  }
+  sandbox.loop.drain();
+  EXPECT_EQ(states, std::vector<services::ShareClient::State>(4, services::ShareClient::State::NoProgram));
+  EXPECT_TRUE(services::ShareClient::shared().pendingSharesForTesting().empty());
 }

@@ -579,7 +579,10 @@ void ShotEditController::imagePickerDidFinishPickingImage(ui::ImagePickerControl
   AlertTool::showHUD(std::string());
   later([image](ShotEditController& self) {
     self.addPickedPictures({image});
-    if (image) LibraryService::sharedInstance().saveImageWithVideoPath(image, nullptr, nullptr);
+    // The picture is in the submission either way; a copy the album refused is said.
+    if (image)
+      LibraryService::sharedInstance().saveImageWithVideoPath(
+          image, nullptr, [](const std::string& error) { AlertTool::showMessage(error); });
   });
 }
 

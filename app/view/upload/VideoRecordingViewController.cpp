@@ -757,8 +757,11 @@ void VideoRecordingViewController::exportFinished(bool completed) {
   auto keep = sharedAs<VideoRecordingViewController>();
   if (auto* nav = navigationController()) nav->popViewController(true);
   receiver->videoInfo(info);
+  // The recording is in the submission either way; a copy the album refused is said, so that
+  // nobody looks for it there.
   LibraryService::sharedInstance().saveVideoWithVideoPath(
-      resultFilePath_ + ".mp4", [](const std::string&) {}, [](const std::string&) {});
+      resultFilePath_ + ".mp4", [](const std::string&) {},
+      [](const std::string& error) { AlertTool::showMessage(error); });
 }
 
 void VideoRecordingViewController::resetVideoToolView() {

@@ -1,7 +1,9 @@
+#include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/ItemSource.h"
+#include "platform/media/MediaErrorText.h"
 #include "platform/media/ffmpeg/StereoResampler.h"
 
 extern "C" {
@@ -287,8 +289,11 @@ class FFmpegSource final : public ItemSource {
     });
   }
 
-  void fail(const std::string& description, const std::string& reason) {
-    toMain([description, reason](PlayerItem& item) {
+  // The item fails with a description and reason a person reads; `detail`, the library's own
+  // words, goes to the log alone.
+  void fail(const char* description, const char* reason, const std::string& detail) {
+    toMain([description, reason, detail, url = url_](PlayerItem& item) {
+      foundation::log::info("media: " + foundation::maskAddressSecrets(url) + ": " + detail);
       ItemFeed::failed(item, Error{"AVFoundationErrorDomain", -11800, description, reason});
     });
   }
@@ -297,7 +302,7 @@ class FFmpegSource final : public ItemSource {
 
   void run() {
     AVFormatContext* fmt = avformat_alloc_context();
-    if (!fmt) return fail("Cannot Open", "Out of memory");
+    if (!fmt) return fail(error_text::kCannotOpen, error_text::kOutOfMemory, "no memory for the format context");
     fmt->interrupt_callback.callback = interruptCallback;
     fmt->interrupt_callback.opaque = shared_.get();
     AVDictionary* options = nullptr;
@@ -307,13 +312,13 @@ class FFmpegSource final : public ItemSource {
     int rc = avformat_open_input(&fmt, url_.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
-      if (!shared_->abort) fail("Cannot Open", openReason(rc));
+      if (!shared_->abort) fail(error_text::kCannotOpen, openReason(rc), "cannot be opened: " + avError(rc));
       return;  // fmt is freed on failure
     }
     rc = avformat_find_stream_info(fmt, nullptr);
     setDeadline(0);
     if (rc < 0 || shared_->abort) {
-      if (!shared_->abort) fail("Cannot Open", "The media could not be read: " + avError(rc));
+      if (!shared_->abort) fail(error_text::kCannotOpen, openReason(rc), "the streams cannot be read: " + avError(rc));
       avformat_close_input(&fmt);
       return;
     }
@@ -321,13 +326,18 @@ class FFmpegSource final : public ItemSource {
     avformat_close_input(&fmt);
   }
 
-  std::string openReason(int rc) {
-    if (rc == AVERROR_HTTP_NOT_FOUND) return "The requested URL was not found on this server.";
-    if (rc == AVERROR_HTTP_FORBIDDEN) return "Access to the address is forbidden.";
-    if (rc == AVERROR(ECONNREFUSED)) return "Could not connect to the server.";
-    if (rc == AVERROR_EXIT) return "The request timed out.";
-    if (rc == AVERROR_INVALIDDATA) return "The data is not media that can be played.";
-    return avError(rc);
+  static const char* openReason(int rc) {
+    if (rc == AVERROR_HTTP_NOT_FOUND) return error_text::kNotFound;
+    if (rc == AVERROR_HTTP_FORBIDDEN || rc == AVERROR_HTTP_UNAUTHORIZED) return error_text::kForbidden;
+    if (rc == AVERROR(ECONNREFUSED) || rc == AVERROR(EHOSTUNREACH) || rc == AVERROR(ENETUNREACH) ||
+        rc == AVERROR(ECONNRESET))
+      return error_text::kCannotConnect;
+    if (rc == AVERROR_EXIT || rc == AVERROR(ETIMEDOUT)) return error_text::kTimedOut;
+    if (rc == AVERROR_INVALIDDATA || rc == AVERROR_DECODER_NOT_FOUND || rc == AVERROR_DEMUXER_NOT_FOUND)
+      return error_text::kNotMedia;
+    if (rc == AVERROR(ENOENT) || rc == AVERROR_HTTP_OTHER_4XX) return error_text::kNotFound;
+    if (rc == AVERROR(ENOMEM)) return error_text::kOutOfMemory;
+    return error_text::kUnreadable;
   }
 
   struct Decoder {
@@ -467,7 +477,8 @@ class FFmpegSource final : public ItemSource {
     p.liveStartKnown = !p.live;
     openDecoder(fmt, AVMEDIA_TYPE_VIDEO, p.video);
     openDecoder(fmt, AVMEDIA_TYPE_AUDIO, p.audio);
-    if (p.video.index < 0 && p.audio.index < 0) return fail("Cannot Open", "The media has neither picture nor sound.");
+    if (p.video.index < 0 && p.audio.index < 0)
+      return fail(error_text::kCannotOpen, error_text::kNothingToPlay, "neither picture nor sound can be decoded");
     p.startTime = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time / double(AV_TIME_BASE) : 0;
     if (p.live) p.startTime = 0;  // set from the first packet
     announceReady(p);
@@ -802,15 +813,18 @@ class FFmpegSource final : public ItemSource {
     }
     // The sound decoded so far is heard before the failure is told.
     if (p.audio.ctx && !waitUntil(p.soundEnd, p.seekId)) return true;
-    std::string reason = p.readResult != AVERROR_EOF ? avError(p.readResult)
-                         : p.live                    ? "The stream ended: the server stopped sending it."
-                                                     : "The data ended before the media did.";
-    if (p.readResult == AVERROR_EXIT) reason = "The server stopped answering.";
+    const char* reason = p.readResult == AVERROR_EXIT  ? error_text::kServerStopped
+                         : p.readResult != AVERROR_EOF ? openReason(p.readResult)
+                         : p.live                      ? error_text::kLiveEnded
+                                                       : error_text::kDataEnded;
     {
       std::lock_guard lock(shared_->mutex);
       shared_->setRunningLocked(false);
     }
-    fail("The network connection was lost.", reason);
+    const std::string detail = p.readResult == AVERROR_EXIT  ? "the server stopped answering"
+                               : p.readResult == AVERROR_EOF ? "the data ended at " + std::to_string(pos) + " s"
+                                                             : "reading failed: " + avError(p.readResult);
+    fail(error_text::kConnectionLost, reason, detail);
     return false;
   }
 

@@ -42,7 +42,8 @@ std::string format(const char* pattern, const std::string& value) {
   return out;
 }
 
-// What the log says of a transport failure: the client's own words, which name the cause exactly.
+// What the log says of a transport failure: the client's description; the client has logged the
+// cause in its own words just before.
 std::string failureLogText(const net::HttpResult& result) {
   return foundation::trim(result.error).empty() ? std::string(NetService::kTransportFailureText) : result.error;
 }
