@@ -2,6 +2,8 @@
 
 #include "program/AppDelegate.h"
 
+#include "lib/DataCenter/class/netService/ShotService.h"
+#include "service/ftp/ActivitiesStoreService.h"
 #include "service/message/ChatRecords.h"
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
@@ -15,6 +17,7 @@
 #include "view/chat/ConversationViewController.h"
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/chat/NoticeController.h"
+#include "view/upload/ShotEditController.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -912,6 +915,80 @@ TEST_F(ConversationScreenTest, TextsThatOutgrowTheRoomAreToldAtTheCrossingAndWha
   }
   // None of them reached the station: each waits for a tap on its mark.
   EXPECT_TRUE(funRequests("/message/posttext").empty());
+}
+
+// On a disk that stays full a reader begins a manuscript (its title), then chats until the texts
+// outgrow the room set aside (said at that send), then goes back to the manuscript and types a
+// body longer than the room holds: nothing more is said. The quit keeps what was promised: after
+// the restart each text sent before the crossing is there once, and the manuscript is offered as
+// it was when the promise was made; the body typed after it is what went, as the quit said.
+TEST_F(ConversationScreenTest, TextTypedAfterTheCrossingNeverPushesOutWhatWasPromisedBeforeIt) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  restartWithoutAWord();
+  ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
+  auto editor = std::make_shared<ShotEditController>();
+  nav = std::make_shared<ui::NavigationController>(editor);
+  ui.window->setRootViewController(nav);
+  settle();
+  testing_support::leaveFree(0);
+  ASSERT_TRUE(ui.driver.typeInto(editor->titleField.get(), "满盘时的标题"));
+  settle();
+  EXPECT_EQ(alertsSaid(), std::vector<std::string>{AppDelegate::kStoreUnavailableText});
+
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setChannel(kChannel);
+  screen->setNav(nav);
+  nav->pushViewController(screen, false);
+  settle();
+  std::string filler;
+  for (int i = 0; i < 1250; ++i) filler += "满盘";
+  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
+  int crossing = 0;
+  for (int n = 1; n <= 40 && !crossing; ++n) {
+    send(*screen, text(n), Input::Pasted);
+    const auto said = alertsSaid();
+    if (!said.empty()) {
+      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
+      crossing = n;
+    }
+  }
+  ASSERT_GT(crossing, 5);
+  nav->popViewController(false);
+  settle();
+  screen.reset();
+
+  // The body, pasted in parts, as long as the room and more.
+  ASSERT_TRUE(ui.driver.tap(editor->contentTextView.get()));
+  for (int part = 0; part < 4; ++part) {
+    ui::Pasteboard::generalPasteboard().setString(std::string(30000, 'x'));
+    ASSERT_TRUE(editor->contentTextView->paste());
+    settle();
+    EXPECT_TRUE(alertsSaid().empty()) << part;
+  }
+  EXPECT_EQ(quit(), AppDelegate::kPartlyKeptAtQuitText);
+  ui.window->setRootViewController(nullptr);
+  nav.reset();
+  editor.reset();
+  testing_support::giveBackRoom();
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "started again after the save" : "the start with room back");
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    const auto texts = shown(*screen);
+    for (int n = 1; n <= crossing; ++n)
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), text(n)), n < crossing ? 1 : 0) << n;
+    screen.reset();
+    auto manuscripts = ActivitiesStoreService::sharedInstance().fetchAll();
+    ASSERT_EQ(manuscripts.size(), 1u);
+    EXPECT_EQ(manuscripts[0].title().value_or(""), "满盘时的标题");
+    EXPECT_EQ(manuscripts[0].content().value_or(""), "");
+    EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(store::ObjectStore::defaultStore().keptChangesPath()));
+  }
 }
 
 // A text typed on a full disk and kept at the quit, taken back by a later start where the store
