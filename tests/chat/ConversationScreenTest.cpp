@@ -1040,6 +1040,90 @@ TEST_F(ConversationScreenTest, AKeptTextWhoseConversationIdWasTakenComesBackInIt
   screen.reset();
 }
 
+// A kept text whose ids were taken comes back under new ones; the program then ends at a step of
+// taking it back: after the save that wrote it and before its kept file went, or after that file
+// (made from the room) was emptied and before it became room again. The next start, on a disk
+// still full or with room, shows the text once in its own chat and finds nothing damaged.
+TEST_F(ConversationScreenTest, AnEndWhileAKeptTextIsTakenBackNeitherDoublesItNorCallsItsFileDamaged) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  struct Case {
+    const char* what;
+    bool emptied;
+    bool roomAtRestart;
+  };
+  const Case cases[] = {{"before the kept file went, still full", false, false},
+                        {"before the kept file went, room back", false, true},
+                        {"after it was emptied, still full", true, false},
+                        {"after it was emptied, room back", true, true}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string typed = "取回时被杀的消息" + std::to_string(++round);
+    restartWithoutAWord();
+    const std::string path = store::ObjectStore::defaultStore().path();
+    const std::string keptPath = store::ObjectStore::defaultStore().keptChangesPath();
+    testing_support::leaveFree(0);
+    auto screen = open();
+    send(*screen, typed);
+    alertsSaid();
+    EXPECT_EQ(quit(), AppDelegate::kKeptAtQuitText);
+    screen.reset();
+    testing_support::giveBackRoom();
+    std::string kept;
+    ASSERT_TRUE(foundation::paths::readFile(keptPath, kept));
+    // Another account chats in a run that does not find the kept text: its ids are taken.
+    std::filesystem::rename(keptPath, keptPath + ".away");
+    restartAs("wangxiaoer", "wang123456");
+    screen = open();
+    send(*screen, "王小二的消息" + std::to_string(round));
+    ASSERT_TRUE(
+        ui.loop.runUntil([&] { return funRequests("/message/posttext").size() == static_cast<size_t>(round); }, 60));
+    settle();
+    EXPECT_TRUE(quit().empty());
+    screen.reset();
+    std::filesystem::rename(keptPath + ".away", keptPath);
+
+    // Taken back and saved; the end comes before the file has gone, or before it is room again.
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    screen.reset();
+    store::ObjectStore::cleanUpDefaultStore();
+    if (c.emptied) {
+      std::filesystem::rename(path + "-room", keptPath);
+    } else {
+      std::filesystem::remove(path + "-room");
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(keptPath, kept));
+    }
+    if (!c.roomAtRestart) testing_support::leaveFree(0);
+
+    restartWithoutAWord();
+    EXPECT_FALSE(store::ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    EXPECT_TRUE(alertsSaid().empty());
+    screen.reset();
+    testing_support::giveBackRoom();
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(keptPath));
+    EXPECT_EQ(std::filesystem::file_size(path + "-room"), store::UnsavedChanges::kRoomBytes);
+    screen.reset();
+    // The next case starts from an empty chat.
+    store::ObjectStore::cleanUpDefaultStore();
+    for (const char* suffix : {"", "-wal", "-shm", "-closed", "-unsaved", "-room"})
+      std::filesystem::remove(path + suffix);
+  }
+}
+
 // The program killed (or the power cut) at the quit after the kept text was written into the room
 // and before the room was renamed: the next start takes it from the room, with the disk still full
 // or with room back, once.

@@ -909,6 +909,8 @@ TEST(StoreFault, ARoomCutShortKeepsWhatItSaysItKeeps) {
   store.create(kMessage)->setText("msg_content", "第一条");
   EXPECT_FALSE(store.saveAndWait());
   std::filesystem::resize_file(path + "-room", 1000);
+  // What the cut gave back to the disk is taken too: it stays full.
+  testing_support::leaveFree(0);
   store.create(kMessage)->setText("msg_content", "第二条");
   EXPECT_FALSE(store.saveAndWait());
   EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::All);
