@@ -1043,7 +1043,8 @@ TEST_F(ConversationScreenTest, AKeptTextWhoseConversationIdWasTakenComesBackInIt
 // A kept text whose ids were taken comes back under new ones; the program then ends at a step of
 // taking it back: after the save that wrote it and before its kept file went, or after that file
 // (made from the room) was emptied and before it became room again. The next start, on a disk
-// still full or with room, shows the text once in its own chat and finds nothing damaged.
+// still full (64 KiB left) or with room, shows the text once in its own chat and finds nothing
+// damaged.
 TEST_F(ConversationScreenTest, AnEndWhileAKeptTextIsTakenBackNeitherDoublesItNorCallsItsFileDamaged) {
   if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
   store::ObjectStore::cleanUpDefaultStore();
@@ -1099,7 +1100,8 @@ TEST_F(ConversationScreenTest, AnEndWhileAKeptTextIsTakenBackNeitherDoublesItNor
       std::filesystem::remove(path + "-room");
       ASSERT_TRUE(foundation::paths::writeFileAtomically(keptPath, kept));
     }
-    if (!c.roomAtRestart) testing_support::leaveFree(0);
+    // Still full: as much left as the store needs to open (a disk with none runs it in memory).
+    if (!c.roomAtRestart) testing_support::leaveFree(64 * 1024);
 
     restartWithoutAWord();
     EXPECT_FALSE(store::ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);

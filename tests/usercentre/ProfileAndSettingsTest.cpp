@@ -253,6 +253,8 @@ TEST_F(ProfileAndSettings, ASignInTheDiskRefusesHoldsForThisRunAndSaysTheNextSta
       foundation::UserDefaults::reloadStandard();
       store::Keychain::reloadSharedForTesting();
     });
+    RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+    RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
     pointServicesAtStation();
     EXPECT_FALSE(UserService::sharedInstance().userInfo());
     EXPECT_FALSE(storedRecord());
