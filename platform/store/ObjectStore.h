@@ -156,14 +156,14 @@ class ObjectStore {
   // is added under a new id, unless it was a change to that very row as it still is. Changes kept
   // by an earlier run and not yet written are kept again with them. The kept rows that point at a
   // moved row (a field whose relatesTo names its entity) move with it. A kept removal removes only
-  // the row it was made for, as it was then. Where all of it cannot be written, what fits the room
-  // is kept: whole rows, the earliest made first (kept removals and changes kept by an earlier run
-  // before them). Answers how many rows were left out; fails (the file left as it was) when
-  // nothing could be written. A file that cannot be read is moved aside beside it (".damaged-" and
-  // the time) and damagedAtStart() tells.
+  // the row it was made for, as it was then. Where not all of it can be written, whole rows: those
+  // promised first, as promised (unsavedKeeping()), then the others, the earliest first (kept removals
+  // and earlier runs' changes before all). Answers how many rows are not kept as they are now; fails
+  // (the file left as it was) when nothing could be written. A file that cannot be read is moved aside
+  // beside it (".damaged-" and the time) and damagedAtStart() tells.
   Result<size_t> keepUnsavedChanges();
-  // How much of what is unsaved keepUnsavedChanges() would now keep without the disk giving any:
-  // checked at each failed save. Part: the earliest rows, up to the one that outgrew the room.
+  // How much of what is unsaved keepUnsavedChanges() would keep without the disk giving any, checked
+  // at each failed save; what it keeps while all fits or when told less is promised, each row as then.
   enum class Keeping { All, Part, Nothing };
   Keeping unsavedKeeping() const { return keepable_; }
   bool canKeepUnsavedChanges() const { return keepable_ == Keeping::All; }
