@@ -3,6 +3,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 #include "platform/store/StatementCache.h"
 #include "platform/store/StoreTable.h"
 #include "platform/store/UnsavedChanges.h"
@@ -21,28 +22,61 @@ namespace {
 
 using detail::CachedUse;
 using detail::failure;
+using detail::quoted;
 using detail::readColumn;
+using detail::Statement;
 using detail::Table;
 
 }  // namespace
 
-ObjectStore::Keeping ObjectStore::fitsRoom() {
-  if (path_.empty()) return Keeping::Nothing;
-  const auto kept = keptChangesText(UnsavedChanges(path_).room());
+struct ObjectStore::KeptText {
+  std::string text;
+  size_t leftOut = 0;
+  size_t promisedLeftOut = 0;
+  struct Row {
+    std::string entity;
+    int64_t id;
+    Json row;
+  };
+  std::vector<Row> rows;
+};
+
+ObjectStore::Keeping ObjectStore::keepingOf(const KeptText& kept) {
   if (kept.leftOut == 0) return Keeping::All;
   return kept.text.empty() ? Keeping::Nothing : Keeping::Part;
 }
 
+ObjectStore::Keeping ObjectStore::fitsRoom() {
+  if (path_.empty()) return Keeping::Nothing;
+  return keepingOf(keptChangesText(UnsavedChanges(path_).room()));
+}
+
 void ObjectStore::noteKeepable() {
-  const Keeping keeping = fitsRoom();
+  if (path_.empty()) {
+    keepable_ = Keeping::Nothing;
+    return;
+  }
+  KeptText kept = keptChangesText(UnsavedChanges(path_).room());
+  const Keeping keeping = keepingOf(kept);
   // The first failure of a run of them is said with what it can promise (its listener asks); a
-  // store in memory only said so as it was opened. Less to keep than promised is said at once.
+  // store in memory only said so as it was opened. Less to keep than promised is said at once:
+  // a worse kind, or rows promised before that no longer fit (the room shrank, or removals since
+  // took their place).
   const bool said = savesFailing_ || !db_;
-  const bool less = static_cast<int>(keeping) > static_cast<int>(keepable_);
+  const bool less = static_cast<int>(keeping) > static_cast<int>(keepable_) || kept.promisedLeftOut > 0;
   // Set before it is told: the listener reads it as it hears.
   keepable_ = keeping;
+  // What is kept now is what the person hears promised (or has heard, while all of it fits): kept
+  // so, whatever is typed after.
+  if (keeping == Keeping::All || !said || less) promise(kept);
   if (less && said)
     foundation::NotificationCenter::defaultCenter().post(kCannotKeepNotification, nullptr, nullptr, this);
+}
+
+void ObjectStore::promise(const KeptText& kept) {
+  for (auto& [name, t] : tables_) t->promised.clear();
+  for (const auto& [entity, id, row] : kept.rows)
+    if (auto t = tables_.find(entity); t != tables_.end()) t->second->promised[id] = row;
 }
 
 std::optional<std::vector<Value>> ObjectStore::rowInFile(Table& t, int64_t id) {
@@ -94,7 +128,10 @@ ObjectStore::KeptText ObjectStore::keptChangesText(size_t room) {
   struct Row {
     uint64_t since;
     const std::string* entity;
+    int64_t id;
     Json row;
+    // The row as it was when what it keeps was promised; null when it was not.
+    const Json* promised;
   };
   std::vector<Row> rows;
   for (const auto& [name, t] : tables_) {
@@ -118,35 +155,58 @@ ObjectStore::KeptText ObjectStore::keptChangesText(size_t room) {
         if (auto was = rowInFile(*t, id)) row["was"] = UnsavedChanges::rowJson(entity, *was);
       }
       const auto since = t->pendingSince.find(id);
-      rows.push_back({since == t->pendingSince.end() ? 0 : since->second, &name, std::move(row)});
+      const auto promised = t->promised.find(id);
+      rows.push_back({since == t->pendingSince.end() ? 0 : since->second, &name, id, std::move(row),
+                      promised == t->promised.end() ? nullptr : &promised->second});
     }
     if (entry["removed"].empty())
       emptyEntries[name] = std::move(entry);
     else
       entities[name] = std::move(entry);
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.since < b.since; });
+  auto bySince = [](const Row& a, const Row& b) { return a.since < b.since; };
+  std::stable_sort(rows.begin(), rows.end(), bySince);
+  // Each row as it is kept: as it is now, or (`promisedFirst`) the rows promised as they were then.
+  bool promisedFirst = false;
+  auto keptForm = [&](const Row& row) -> const Json& {
+    return promisedFirst && row.promised ? *row.promised : row.row;
+  };
   auto textOf = [&](size_t count) {
     Json all = entities;
     for (size_t i = 0; i < count; ++i) {
       Json& entry = all[*rows[i].entity];
       if (entry.is_null()) entry = emptyEntries[*rows[i].entity];
-      entry["rows"].push_back(rows[i].row);
+      entry["rows"].push_back(keptForm(rows[i]));
     }
     return all.empty() ? std::string() : all.dump();
   };
+  auto keptRows = [&](size_t count) {
+    std::vector<KeptText::Row> out;
+    for (size_t i = 0; i < count; ++i) out.push_back({*rows[i].entity, rows[i].id, keptForm(rows[i])});
+    return out;
+  };
   std::string text = textOf(rows.size());
-  if (text.size() <= room) return {std::move(text), 0};
+  if (text.size() <= room) return {std::move(text), 0, 0, keptRows(rows.size())};
+  // Not all of it fits: what was promised is kept first, as it was promised (text typed after the
+  // promise into a row promised before is what goes, never a row promised before it); then the
+  // rows not promised, as they are, while they fit.
+  promisedFirst = true;
+  std::stable_partition(rows.begin(), rows.end(), [](const Row& row) { return row.promised != nullptr; });
+  const size_t promisedRows =
+      static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const Row& row) { return row.promised; }));
   // The most rows, in order, whose text fits.
-  size_t fit = 0, over = rows.size();
+  size_t fit = 0, over = rows.size() + 1;
   while (over - fit > 1) {
     const size_t middle = fit + (over - fit) / 2;
     (textOf(middle).size() <= room ? fit : over) = middle;
   }
   text = textOf(fit);
+  const size_t promisedLeftOut = promisedRows > fit ? promisedRows - fit : 0;
   // What came before the rows (kept by an earlier run, removals) takes the room first: all or none.
-  if (text.size() > room) return {std::string(), rows.size() + 1};
-  return {std::move(text), rows.size() - fit};
+  if (text.size() > room) return {std::string(), rows.size() + 1, promisedRows, {}};
+  size_t older = 0;
+  for (size_t i = 0; i < fit; ++i) older += rows[i].promised && *rows[i].promised != rows[i].row;
+  return {std::move(text), rows.size() - fit + older, promisedLeftOut, keptRows(fit)};
 }
 
 Result<size_t> ObjectStore::keepUnsavedChanges() {
@@ -175,6 +235,8 @@ void ObjectStore::readKeptChanges() {
   keptMoves_.clear();
   keptOrder_ = 0;
   keptTaken_ = false;
+  keptReadDigests_.clear();
+  keptTakenUnsaved_.clear();
   UnsavedChanges file(path_);
   std::string text;
   const auto found = file.read(text);
@@ -190,10 +252,67 @@ void ObjectStore::readKeptChanges() {
     return;
   }
   for (const auto& [name, entry] : entities->items())
-    if (entry.is_object()) kept_[name] = entry.dump();
+    if (entry.is_object()) {
+      kept_[name] = entry.dump();
+      keptReadDigests_[name] = UnsavedChanges::textDigest(kept_[name]);
+    }
   if (!kept_.empty())
     foundation::log::info("object store: changes an earlier run could not save are taken back from " +
                           keptChangesPath());
+}
+
+namespace {
+
+// Where a save notes, with the rows it writes, which kept changes it took them from (each entity's
+// entry by its digest): a start that finds the file still there (the run ended before it went)
+// does not take them back a second time.
+constexpr const char* kKeptSavedTable = "_keptSaved";
+
+}  // namespace
+
+void ObjectStore::dropKeptChangesSaved() {
+  if (!db_ || !tablesInFile_ || !tablesInFile_->count(kKeptSavedTable)) return;
+  // Notes of a file that has gone since: nothing is left for them to hold back.
+  if (kept_.empty()) {
+    (void)exec("DELETE FROM " + quoted(kKeptSavedTable));
+    return;
+  }
+  Statement s(db_, std::string("SELECT entity, digest FROM ") + quoted(kKeptSavedTable));
+  std::vector<std::string> saved;
+  while (s.ok() && s.step() == SQLITE_ROW) {
+    const auto* entity = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    const auto* digest = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+    if (!entity || !digest) continue;
+    auto read = keptReadDigests_.find(entity);
+    if (read == keptReadDigests_.end() || read->second != digest) continue;
+    kept_.erase(entity);
+    saved.push_back(entity);
+  }
+  if (saved.empty()) return;
+  foundation::log::info("object store: the kept changes of " + foundation::join(saved, ", ") + " in " +
+                        keptChangesPath() + " were saved by a run that ended before the file went; not taken again");
+  keptTaken_ = true;
+  settleKeptChanges();
+}
+
+Result<void> ObjectStore::noteKeptChangesSaved() {
+  if (keptTakenUnsaved_.empty()) return {};
+  const std::string table = quoted(kKeptSavedTable);
+  // Notes of an earlier save are of a file that has gone or been written anew since.
+  if (auto r = exec("CREATE TABLE IF NOT EXISTS " + table +
+                    " (entity TEXT NOT NULL, digest TEXT NOT NULL); DELETE FROM " + table);
+      !r)
+    return r;
+  if (tablesInFile_) tablesInFile_->insert(kKeptSavedTable);
+  Statement insert(db_, "INSERT INTO " + table + " (entity, digest) VALUES (?, ?)");
+  if (!insert.ok()) return Error{lastError()};
+  for (const auto& [entity, digest] : keptTakenUnsaved_) {
+    insert.bind(1, Value(entity));
+    insert.bind(2, Value(digest));
+    if (insert.step() != SQLITE_DONE) return Error{lastError()};
+    insert.reset();
+  }
+  return {};
 }
 
 namespace {
@@ -251,8 +370,26 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
   auto entry = foundation::parseJson(found->second);
   kept_.erase(found);
   keptTaken_ = true;
+  if (auto read = keptReadDigests_.find(t.entity->name()); read != keptReadDigests_.end())
+    keptTakenUnsaved_[read->first] = read->second;
   if (!entry || !entry->is_object()) return;
-  const auto& kept = *entry;
+  takeBackKeptRemovals(t, *entry);
+  auto rows = entry->find("rows");
+  if (rows == entry->end() || !rows->is_array()) return;
+  std::map<int64_t, int64_t> moved;
+  auto taken = keptRowsToTake(t, *rows, moved);
+  if (!moved.empty()) keptMoves_[t.entity->name()].insert(moved.begin(), moved.end());
+  // The references of these rows follow the rows moved so far (their own entity's included).
+  const auto& fields = t.entity->fields();
+  for (auto& row : taken)
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (auto to = keptMoves_.find(fields[i].relatesTo); !fields[i].relatesTo.empty() && to != keptMoves_.end())
+        follow(to->second, row.values[i]);
+  for (auto& row : taken) makeTakenRowPending(t, row);
+  if (!moved.empty()) followMovedRows(t.entity->name(), moved);
+}
+
+void ObjectStore::takeBackKeptRemovals(Table& t, const Json& kept) {
   const auto& entity = *t.entity;
   // A kept removal removes the row it was made for, as it was: not a row written since under its id.
   size_t unchecked = kept.contains("removedBelow") && kept["removedBelow"] != 0 ? 1 : 0;
@@ -277,23 +414,20 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
   if (unchecked)
     foundation::log::info("object store: kept removals of " + entity.name() +
                           " that do not say which rows they were made for are not made");
-  auto rows = kept.find("rows");
-  if (rows == kept.end() || !rows->is_array()) return;
+}
+
+std::vector<ObjectStore::TakenRow> ObjectStore::keptRowsToTake(Table& t, const Json& rows,
+                                                               std::map<int64_t, int64_t>& moved) {
+  const auto& entity = *t.entity;
   auto idOf = [](const Json& row) -> std::optional<int64_t> {
     if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer()) return std::nullopt;
     return row["id"].get<int64_t>();
   };
   // A kept row moved to a new id takes one no kept row holds either.
-  for (const auto& row : *rows)
+  for (const auto& row : rows)
     if (auto id = idOf(row)) t.nextId = std::max(t.nextId, *id + 1);
-  struct Taken {
-    int64_t id;
-    std::vector<Value> values;
-    bool inserted;
-  };
-  std::vector<Taken> taken;
-  std::map<int64_t, int64_t> moved;
-  for (const auto& row : *rows) {
+  std::vector<TakenRow> taken;
+  for (const auto& row : rows) {
     auto keptId = idOf(row);
     if (!keptId) continue;
     int64_t id = *keptId;
@@ -324,40 +458,40 @@ void ObjectStore::takeBackKeptChanges(const std::shared_ptr<Table>& table) {
     }
     taken.push_back({id, std::move(values), inserted});
   }
-  if (!moved.empty()) {
-    auto& movedHere = keptMoves_[entity.name()];
-    movedHere.insert(moved.begin(), moved.end());
-  }
-  // The references of these rows follow the rows moved so far (their own entity's included).
-  const auto& fields = entity.fields();
-  for (auto& row : taken)
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (auto to = keptMoves_.find(fields[i].relatesTo); !fields[i].relatesTo.empty() && to != keptMoves_.end())
-        follow(to->second, row.values[i]);
-  for (auto& row : taken) {
-    ObjectRef object = t.makeObject(row.id);
-    std::move(row.values.begin(), row.values.begin() + std::min(row.values.size(), object->values_.size()),
-              object->values_.begin());
-    object->inserted_ = row.inserted;
-    object->changed_ = !row.inserted;
-    t.removed.erase(row.id);
-    t.pending[row.id] = object;
-    t.pendingSince[row.id] = ++keptOrder_;
-    t.takenBack.insert(row.id);
-  }
-  if (!moved.empty()) followMovedRows(entity.name(), moved);
+  return taken;
+}
+
+void ObjectStore::makeTakenRowPending(Table& t, TakenRow& row) {
+  ObjectRef object = t.makeObject(row.id);
+  std::move(row.values.begin(), row.values.begin() + std::min(row.values.size(), object->values_.size()),
+            object->values_.begin());
+  object->inserted_ = row.inserted;
+  object->changed_ = !row.inserted;
+  t.removed.erase(row.id);
+  t.pending[row.id] = object;
+  t.pendingSince[row.id] = ++keptOrder_;
+  t.takenBack.insert(row.id);
 }
 
 void ObjectStore::settleKeptChanges() {
   if (!keptTaken_) return;
   keptTaken_ = false;
   UnsavedChanges file(path_);
+  bool settled = false;
   if (kept_.empty()) {
-    file.remove();
+    settled = file.remove();
   } else {
     // Entities not used this run still wait in the file: it keeps only theirs.
-    (void)file.write(keptChangesText().text);
+    const std::string text = keptChangesText().text;
+    settled = file.write(text).ok();
+    if (settled) {
+      keptReadDigests_.clear();
+      for (const auto& [name, entry] : kept_) keptReadDigests_[name] = UnsavedChanges::textDigest(entry);
+    }
   }
+  // The notes of what was saved stay until a start finds their file gone (an end here leaves it);
+  // where it could not be settled, the next save notes them again.
+  if (settled) keptTakenUnsaved_.clear();
   if (roomWanted_) file.setAsideRoom();
 }
 

@@ -177,6 +177,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0))) found.insert(n);
     if (step == SQLITE_DONE) {
       tablesInFile_ = std::move(found);
+      dropKeptChangesSaved();
     } else {
       problem = lastError();
       kind = problemOfLastError();
@@ -469,6 +470,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
     t->letGo(object);
   }
   t->pending.clear();
+  t->promised.clear();
   t->removed.clear();
   t->removedBelow = 0;
   if (reread.empty() || !db_ || !t->made) return {};
@@ -582,6 +584,7 @@ Result<void> ObjectStore::writePending() {
   };
   if (auto r = run("BEGIN IMMEDIATE"); !r) return failure("could not save to " + path_ + ": " + r.error());
   auto written = writeChanges();
+  if (written) written = noteKeptChangesSaved();
   if (written) written = run("COMMIT");
   if (!written) {
     std::string why = written.error();
@@ -595,6 +598,7 @@ Result<void> ObjectStore::writePending() {
     t->removedBelow = 0;
     t->takenBackUnread.clear();
     t->removedWas.clear();
+    t->promised.clear();
   }
   settleKeptChanges();
   return {};

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+using Json = nlohmann::json;
 
 namespace store {
 
@@ -154,14 +156,14 @@ class ObjectStore {
   // is added under a new id, unless it was a change to that very row as it still is. Changes kept
   // by an earlier run and not yet written are kept again with them. The kept rows that point at a
   // moved row (a field whose relatesTo names its entity) move with it. A kept removal removes only
-  // the row it was made for, as it was then. Where all of it cannot be written, what fits the room
-  // is kept: whole rows, the earliest made first (kept removals and changes kept by an earlier run
-  // before them). Answers how many rows were left out; fails (the file left as it was) when
-  // nothing could be written. A file that cannot be read is moved aside beside it (".damaged-" and
-  // the time) and damagedAtStart() tells.
+  // the row it was made for, as it was then. Where not all of it can be written, whole rows: those
+  // promised first, as promised (unsavedKeeping()), then the others, the earliest first (kept removals
+  // and earlier runs' changes before all). Answers how many rows are not kept as they are now; fails
+  // (the file left as it was) when nothing could be written. A file that cannot be read is moved aside
+  // beside it (".damaged-" and the time) and damagedAtStart() tells.
   Result<size_t> keepUnsavedChanges();
-  // How much of what is unsaved keepUnsavedChanges() would now keep without the disk giving any:
-  // checked at each failed save. Part: the earliest rows, up to the one that outgrew the room.
+  // How much of what is unsaved keepUnsavedChanges() would keep without the disk giving any, checked
+  // at each failed save; what it keeps while all fits or when told less is promised, each row as then.
   enum class Keeping { All, Part, Nothing };
   Keeping unsavedKeeping() const { return keepable_; }
   bool canKeepUnsavedChanges() const { return keepable_ == Keeping::All; }
@@ -220,15 +222,34 @@ class ObjectStore {
   void readKeptChanges();
   // The entity's kept changes become its unsaved changes (first use of its table).
   void takeBackKeptChanges(const std::shared_ptr<detail::Table>& table);
+  // Its kept removals, of the rows they were made for.
+  void takeBackKeptRemovals(detail::Table& table, const Json& kept);
+  // A kept row as it is taken back: its id (a new one where the file holds another row under its
+  // own), its values, and whether it is new to the file or a change to the row there.
+  struct TakenRow {
+    int64_t id;
+    std::vector<Value> values;
+    bool inserted;
+  };
+  // The kept rows the file does not hold as kept yet; those moved to new ids are noted in `moved`.
+  std::vector<TakenRow> keptRowsToTake(detail::Table& table, const Json& rows, std::map<int64_t, int64_t>& moved);
+  void makeTakenRowPending(detail::Table& table, TakenRow& row);
+  // Kept changes a save wrote into the file before the run ended, leaving their file: not taken
+  // back again, and their file settled (after the open, before any entity is used).
+  void dropKeptChangesSaved();
+  // In a save's transaction: which kept changes taken back it writes.
+  Result<void> noteKeptChangesSaved();
   // After a save that worked: the kept changes taken back are in the file now.
   void settleKeptChanges();
   // The kept changes as the file holds them: those of entities not used yet, and every unsaved one;
   // within `room` bytes, the earliest rows that fit, and how many did not.
-  struct KeptText {
-    std::string text;
-    size_t leftOut = 0;
-  };
+  // leftOut counts the rows not kept as they are now (left out, or kept as they were promised);
+  // promisedLeftOut the rows promised before that it leaves out; rows, the rows it keeps, as kept.
+  struct KeptText;
   KeptText keptChangesText(size_t room = SIZE_MAX);
+  static Keeping keepingOf(const KeptText& kept);
+  // What `kept` keeps is what is promised from now on: each row as it keeps it.
+  void promise(const KeptText& kept);
   // The kept form of the entity's removals: each row's id with the digest of the row as it was.
   std::vector<std::pair<int64_t, std::string>> keptRemovals(detail::Table& table);
   // The row the file holds under `id` now, if any.
@@ -282,6 +303,10 @@ class ObjectStore {
   std::map<std::string, std::map<int64_t, int64_t>> keptMoves_;
   // Kept rows taken back are counted in the order they come, before every change of this run.
   uint64_t keptOrder_ = 0;
+  // The digest of each entity's kept changes as the file holds them, and those of the entities
+  // taken back since the last save (noted by the next save that writes them).
+  std::map<std::string, std::string> keptReadDigests_;
+  std::map<std::string, std::string> keptTakenUnsaved_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,13 @@ std::optional<std::string> keptText(const std::string& bytes) {
   std::string text = bytes.substr(end + 1, length);
   if (checksum(text) != sum) return std::nullopt;
   return text;
+}
+
+// What remove() leaves of a file it makes room again, when it ends before the rename: zeros, as
+// many as a room holds. A write of kept changes never leaves that (it starts with its line).
+bool isEmptiedRoom(const std::string& bytes) {
+  return bytes.size() >= UnsavedChanges::kRoomBytes &&
+         std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
 }
 
 bool startsWithLine(const std::string& path) {
@@ -151,18 +159,25 @@ void UnsavedChanges::setAsideRoom() {
                          std::strerror(rc));
 }
 
+size_t UnsavedChanges::textRoom(size_t fileBytes) {
+  auto lineOf = [](size_t text) { return kLineStart.size() + std::to_string(text).size() + 1 + 16 + 1; };
+  if (fileBytes <= lineOf(0)) return 0;
+  // A line no longer than the one of a text as long as the file fits; a shorter number may leave
+  // a byte or two more.
+  size_t text = fileBytes - lineOf(fileBytes);
+  while (lineOf(text + 1) + text + 1 <= fileBytes) ++text;
+  return text;
+}
+
 size_t UnsavedChanges::room() const {
-  // A kept-changes file from the room is written in place again; one written whole is replaced.
-  const size_t kept = sizeOf(path_);
-  const size_t spare = sizeOf(roomPath_);
-  size_t bytes = spare >= kRoomBytes ? spare : 0;
-  if (kept >= kRoomBytes) bytes = std::max(bytes, kept);
-  // The first line goes before the changes.
-  return bytes > 64 ? bytes - 64 : 0;
+  // What write() takes without a new block: the kept-changes file or the room, written in place,
+  // whatever size either has now (a room cut short still holds what fits it).
+  return textRoom(std::max(sizeOf(path_), sizeOf(roomPath_)));
 }
 
 UnsavedChanges::Found UnsavedChanges::read(std::string& text) {
   std::string bytes;
+  std::error_code ec;
   // A room is zeros, or what was written into it and renamed since. One that holds kept changes
   // whole is what the last run kept, ended before its rename (newer than a file from before).
   if (startsWithLine(roomPath_) && foundation::paths::readFile(roomPath_, bytes)) {
@@ -178,6 +193,16 @@ UnsavedChanges::Found UnsavedChanges::read(std::string& text) {
     }
   }
   if (!foundation::paths::readFile(path_, bytes)) return Found::Nothing;
+  if (isEmptiedRoom(bytes)) {
+    // remove() ended between emptying the file and renaming it back to the room: nothing is
+    // kept in it, and it is room again.
+    foundation::log::info("object store: " + path_ + " was emptied as room and is room again");
+    if (sizeOf(roomPath_) == 0 && ::rename(path_.c_str(), roomPath_.c_str()) == 0)
+      syncFolderOf(roomPath_);
+    else
+      std::filesystem::remove(path_, ec);
+    return Found::Nothing;
+  }
   if (!bytes.starts_with(kLineStart)) {
     text = std::move(bytes);
     return text.empty() ? Found::Damaged : Found::Kept;
@@ -190,8 +215,9 @@ UnsavedChanges::Found UnsavedChanges::read(std::string& text) {
 
 Result<void> UnsavedChanges::write(const std::string& text) {
   const std::string bytes = firstLine(text) + text;
-  if (sizeOf(path_) >= std::max(bytes.size(), kRoomBytes) && writeInPlace(path_, bytes)) return {};
-  if (sizeOf(roomPath_) >= bytes.size() && writeInPlace(roomPath_, bytes)) {
+  // The rule room() answers by: a file beside the store takes in place any text that fits it.
+  if (text.size() <= textRoom(sizeOf(path_)) && writeInPlace(path_, bytes)) return {};
+  if (text.size() <= textRoom(sizeOf(roomPath_)) && writeInPlace(roomPath_, bytes)) {
     if (::rename(roomPath_.c_str(), path_.c_str()) == 0) {
       syncFolderOf(path_);
       return {};
@@ -203,16 +229,16 @@ Result<void> UnsavedChanges::write(const std::string& text) {
                (sizeOf(roomPath_) ? ", which is more than the room set aside holds" : ", and no room was set aside")};
 }
 
-void UnsavedChanges::remove() {
+bool UnsavedChanges::remove() {
   std::error_code ec;
   // A file from the room is room again, for the next time, once what was typed is no longer in it.
   const size_t size = sizeOf(path_);
   if (size >= kRoomBytes && sizeOf(roomPath_) == 0 && writeInPlace(path_, std::string(size, '\0')) &&
       ::rename(path_.c_str(), roomPath_.c_str()) == 0) {
     syncFolderOf(roomPath_);
-    return;
+    return true;
   }
-  std::filesystem::remove(path_, ec);
+  return std::filesystem::remove(path_, ec) || !std::filesystem::exists(path_, ec);
 }
 
 std::string UnsavedChanges::moveAside() {
@@ -227,6 +253,8 @@ Json UnsavedChanges::rowJson(const EntityDescription& entity, std::span<const Va
     if (!isUnset(values[i])) row[fields[i].name] = keptValue(values[i]);
   return row;
 }
+
+std::string UnsavedChanges::textDigest(std::string_view text) { return hexChecksum(text); }
 
 std::string UnsavedChanges::rowDigest(const EntityDescription& entity, std::span<const Value> values) {
   return hexChecksum(rowJson(entity, values).dump());

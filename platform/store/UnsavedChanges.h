@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -43,17 +44,21 @@ class UnsavedChanges {
   // Makes the room where neither it nor a kept-changes file is there, while the disk has room
   // for it; nothing when it has not (room() then answers 0 until it is made).
   void setAsideRoom();
-  // How many bytes of changes can be kept without a new block of the disk.
+  // How many bytes of changes can be kept without a new block of the disk: what the larger of the
+  // kept-changes file and the room holds, whatever its size, by the rule write() keeps by.
   size_t room() const;
+  // The longest text a file of `fileBytes` holds with its first line.
+  static size_t textRoom(size_t fileBytes);
   bool fitsInRoom(size_t bytes) const { return bytes <= room(); }
 
   enum class Found { Nothing, Kept, Damaged };
   // Reads the kept changes into `text`; a room that holds them whole becomes the kept-changes file.
+  // A file remove() emptied and had not yet made room again is room again, not damage.
   Found read(std::string& text);
   // Keeps `text` (in the room when it fits, else in a new file). Fails when neither can be written.
   Result<void> write(const std::string& text);
-  // The changes are in the store now: the file goes.
-  void remove();
+  // The changes are in the store now: the file goes (false when it could not).
+  bool remove();
   // A damaged file is moved aside (kept for a person to look at); answers where.
   std::string moveAside();
 
@@ -64,6 +69,8 @@ class UnsavedChanges {
   static std::vector<Value> rowValues(const EntityDescription& entity, const Json& row);
   // A short digest of such a row, to tell whether the file still holds it as it was.
   static std::string rowDigest(const EntityDescription& entity, std::span<const Value> values);
+  // A short digest of a text, to tell it again.
+  static std::string textDigest(std::string_view text);
 
  private:
   std::string path_;

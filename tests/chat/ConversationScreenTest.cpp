@@ -2,6 +2,8 @@
 
 #include "program/AppDelegate.h"
 
+#include "lib/DataCenter/class/netService/ShotService.h"
+#include "service/ftp/ActivitiesStoreService.h"
 #include "service/message/ChatRecords.h"
 #include "service/message/HiLocalFilePathManager.h"
 #include "service/message/specialcode.h"
@@ -15,6 +17,7 @@
 #include "view/chat/ConversationViewController.h"
 #include "view/chat/HibubbleMessageCell.h"
 #include "view/chat/NoticeController.h"
+#include "view/upload/ShotEditController.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -914,6 +917,80 @@ TEST_F(ConversationScreenTest, TextsThatOutgrowTheRoomAreToldAtTheCrossingAndWha
   EXPECT_TRUE(funRequests("/message/posttext").empty());
 }
 
+// On a disk that stays full a reader begins a manuscript (its title), then chats until the texts
+// outgrow the room set aside (said at that send), then goes back to the manuscript and types a
+// body longer than the room holds: nothing more is said. The quit keeps what was promised: after
+// the restart each text sent before the crossing is there once, and the manuscript is offered as
+// it was when the promise was made; the body typed after it is what went, as the quit said.
+TEST_F(ConversationScreenTest, TextTypedAfterTheCrossingNeverPushesOutWhatWasPromisedBeforeIt) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  restartWithoutAWord();
+  ShotService::sharedInstance().setHostName(station.hostUrl("pai"));
+  auto editor = std::make_shared<ShotEditController>();
+  nav = std::make_shared<ui::NavigationController>(editor);
+  ui.window->setRootViewController(nav);
+  settle();
+  testing_support::leaveFree(0);
+  ASSERT_TRUE(ui.driver.typeInto(editor->titleField.get(), "满盘时的标题"));
+  settle();
+  EXPECT_EQ(alertsSaid(), std::vector<std::string>{AppDelegate::kStoreUnavailableText});
+
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setChannel(kChannel);
+  screen->setNav(nav);
+  nav->pushViewController(screen, false);
+  settle();
+  std::string filler;
+  for (int i = 0; i < 1250; ++i) filler += "满盘";
+  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
+  int crossing = 0;
+  for (int n = 1; n <= 40 && !crossing; ++n) {
+    send(*screen, text(n), Input::Pasted);
+    const auto said = alertsSaid();
+    if (!said.empty()) {
+      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
+      crossing = n;
+    }
+  }
+  ASSERT_GT(crossing, 5);
+  nav->popViewController(false);
+  settle();
+  screen.reset();
+
+  // The body, pasted in parts, as long as the room and more.
+  ASSERT_TRUE(ui.driver.tap(editor->contentTextView.get()));
+  for (int part = 0; part < 4; ++part) {
+    ui::Pasteboard::generalPasteboard().setString(std::string(30000, 'x'));
+    ASSERT_TRUE(editor->contentTextView->paste());
+    settle();
+    EXPECT_TRUE(alertsSaid().empty()) << part;
+  }
+  EXPECT_EQ(quit(), AppDelegate::kPartlyKeptAtQuitText);
+  ui.window->setRootViewController(nullptr);
+  nav.reset();
+  editor.reset();
+  testing_support::giveBackRoom();
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "started again after the save" : "the start with room back");
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    const auto texts = shown(*screen);
+    for (int n = 1; n <= crossing; ++n)
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), text(n)), n < crossing ? 1 : 0) << n;
+    screen.reset();
+    auto manuscripts = ActivitiesStoreService::sharedInstance().fetchAll();
+    ASSERT_EQ(manuscripts.size(), 1u);
+    EXPECT_EQ(manuscripts[0].title().value_or(""), "满盘时的标题");
+    EXPECT_EQ(manuscripts[0].content().value_or(""), "");
+    EXPECT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(store::ObjectStore::defaultStore().keptChangesPath()));
+  }
+}
+
 // A text typed on a full disk and kept at the quit, taken back by a later start where the store
 // holds another account's chat under the same ids (written by a run that did not find it): it comes
 // back in its own conversation, with its mark, and the other account's chat does not show it.
@@ -961,6 +1038,92 @@ TEST_F(ConversationScreenTest, AKeptTextWhoseConversationIdWasTakenComesBackInIt
   EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "王小二的消息"), 1) << ::testing::PrintToString(theirs);
   EXPECT_EQ(std::count(theirs.begin(), theirs.end(), "满盘退出的消息Q1"), 0) << ::testing::PrintToString(theirs);
   screen.reset();
+}
+
+// A kept text whose ids were taken comes back under new ones; the program then ends at a step of
+// taking it back: after the save that wrote it and before its kept file went, or after that file
+// (made from the room) was emptied and before it became room again. The next start, on a disk
+// still full (64 KiB left) or with room, shows the text once in its own chat and finds nothing
+// damaged.
+TEST_F(ConversationScreenTest, AnEndWhileAKeptTextIsTakenBackNeitherDoublesItNorCallsItsFileDamaged) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  store::ObjectStore::cleanUpDefaultStore();
+  testing_support::placeOnSmallDisk(foundation::paths::applicationSupport());
+  struct Case {
+    const char* what;
+    bool emptied;
+    bool roomAtRestart;
+  };
+  const Case cases[] = {{"before the kept file went, still full", false, false},
+                        {"before the kept file went, room back", false, true},
+                        {"after it was emptied, still full", true, false},
+                        {"after it was emptied, room back", true, true}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string typed = "取回时被杀的消息" + std::to_string(++round);
+    restartWithoutAWord();
+    const std::string path = store::ObjectStore::defaultStore().path();
+    const std::string keptPath = store::ObjectStore::defaultStore().keptChangesPath();
+    testing_support::leaveFree(0);
+    auto screen = open();
+    send(*screen, typed);
+    alertsSaid();
+    EXPECT_EQ(quit(), AppDelegate::kKeptAtQuitText);
+    screen.reset();
+    testing_support::giveBackRoom();
+    std::string kept;
+    ASSERT_TRUE(foundation::paths::readFile(keptPath, kept));
+    // Another account chats in a run that does not find the kept text: its ids are taken.
+    std::filesystem::rename(keptPath, keptPath + ".away");
+    restartAs("wangxiaoer", "wang123456");
+    screen = open();
+    send(*screen, "王小二的消息" + std::to_string(round));
+    ASSERT_TRUE(
+        ui.loop.runUntil([&] { return funRequests("/message/posttext").size() == static_cast<size_t>(round); }, 60));
+    settle();
+    EXPECT_TRUE(quit().empty());
+    screen.reset();
+    std::filesystem::rename(keptPath + ".away", keptPath);
+
+    // Taken back and saved; the end comes before the file has gone, or before it is room again.
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    screen.reset();
+    store::ObjectStore::cleanUpDefaultStore();
+    if (c.emptied) {
+      std::filesystem::rename(path + "-room", keptPath);
+    } else {
+      std::filesystem::remove(path + "-room");
+      ASSERT_TRUE(foundation::paths::writeFileAtomically(keptPath, kept));
+    }
+    // Still full: as much left as the store needs to open (a disk with none runs it in memory).
+    if (!c.roomAtRestart) testing_support::leaveFree(64 * 1024);
+
+    restartWithoutAWord();
+    EXPECT_FALSE(store::ObjectStore::defaultStore().damagedAtStart().keptChangesDamaged);
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    EXPECT_TRUE(alertsSaid().empty());
+    screen.reset();
+    testing_support::giveBackRoom();
+    restartWithoutAWord();
+    screen = open();
+    settle();
+    EXPECT_EQ(shown(*screen), std::vector<std::string>{typed});
+    ASSERT_TRUE(store::ObjectStore::defaultStore().saveAndWait());
+    EXPECT_FALSE(std::filesystem::exists(keptPath));
+    EXPECT_EQ(std::filesystem::file_size(path + "-room"), store::UnsavedChanges::kRoomBytes);
+    screen.reset();
+    // The next case starts from an empty chat.
+    store::ObjectStore::cleanUpDefaultStore();
+    for (const char* suffix : {"", "-wal", "-shm", "-closed", "-unsaved", "-room"})
+      std::filesystem::remove(path + suffix);
+  }
 }
 
 // The program killed (or the power cut) at the quit after the kept text was written into the room

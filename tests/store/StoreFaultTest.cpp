@@ -6,6 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/UnsavedChanges.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -803,6 +804,243 @@ TEST(StoreFault, KeptChangesLeftWholeInTheRoomAreTakenBack) {
     ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {kMessage}));
     EXPECT_EQ(contents(store), whole ? std::vector<std::string>{"杀在改名前的消息"} : std::vector<std::string>{});
     EXPECT_FALSE(store.hasChanges());
+  }
+  ObjectStore::cleanUpDefaultStore();
+}
+
+}  // namespace store_test
+
+namespace store_test {
+
+// The sentences the store has a listener say when less is kept than it promised, counted.
+class CannotKeepHeard {
+ public:
+  explicit CannotKeepHeard(const ObjectStore& store) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        store::kCannotKeepNotification,
+        [this, &store](const foundation::Notification& note) {
+          if (note.sender == &store) ++count;
+        },
+        this);
+  }
+  ~CannotKeepHeard() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+  CannotKeepHeard(const CannotKeepHeard&) = delete;
+  CannotKeepHeard& operator=(const CannotKeepHeard&) = delete;
+  int count = 0;
+};
+
+// On a disk that stays full, a draft is begun, then texts are sent until they outgrow the room set
+// aside (said once, at the crossing), then the draft grows by far more than the room holds. What
+// was promised is kept: every text before the crossing, once, and the draft as it was when the
+// promise was made; what was typed after it (into the draft begun earlier too) is what goes.
+TEST(StoreFault, WhatWasPromisedIsKeptWhateverGrowsAfterIt) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  const EntityDescription draft{"Draft", {{"title", FieldType::Text}, {"body", FieldType::Text}}};
+  testing_support::TempDir dir;
+  testing_support::placeOnSmallDisk(dir.file("disk"));
+  const std::string path = dir.file("disk") + "/promise.sqlite";
+  foundation::log::ScopedCapture quiet;
+  ObjectStore store;
+  ASSERT_TRUE(store.open(path, {draft, kMessage}));
+  store::UnsavedChanges(path).setAsideRoom();
+  testing_support::leaveFree(0);
+  CannotKeepHeard told(store);
+  store.setSaveFaultForTesting("database or disk is full");
+  auto manuscript = store.create(draft);
+  manuscript->setText("title", "满盘时的标题");
+  EXPECT_FALSE(store.saveAndWait());
+  EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::All);
+  // Some 15 KB a text as it is kept: the room holds a little more than a dozen.
+  std::string filler;
+  for (int i = 0; i < 1250; ++i) filler += "满盘";
+  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
+  int crossing = 0;
+  for (int n = 1; n <= 40 && !crossing; ++n) {
+    store.create(kMessage)->setText("msg_content", text(n));
+    EXPECT_FALSE(store.saveAndWait());
+    if (store.unsavedKeeping() != ObjectStore::Keeping::All) crossing = n;
+  }
+  ASSERT_GT(crossing, 5);
+  EXPECT_EQ(told.count, 1);
+  // Typed into the draft after the crossing: half as much again as the room holds.
+  for (int part = 1; part <= 4; ++part) {
+    manuscript->setText("body", std::string(part * 30000, 'x'));
+    EXPECT_FALSE(store.saveAndWait());
+  }
+  EXPECT_EQ(told.count, 1);
+  EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::Part);
+  auto kept = store.keepUnsavedChanges();
+  ASSERT_TRUE(kept);
+  EXPECT_GT(*kept, 0u);
+  store.close();
+  store.setSaveFaultForTesting(std::nullopt);
+  testing_support::giveBackRoom();
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "started again after the save" : "the start with room back");
+    ASSERT_TRUE(store.open(path, {draft, kMessage}));
+    const auto texts = contents(store);
+    for (int n = 1; n <= crossing; ++n)
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), text(n)), n < crossing ? 1 : 0) << n;
+    auto drafts = store.findAll(draft).valueOr({});
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]->text("title").value_or(""), "满盘时的标题");
+    EXPECT_EQ(drafts[0]->text("body").value_or(""), "");
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+  }
+}
+
+// The room set aside, cut short while the program runs (here to 1,000 bytes): what it can still
+// keep is what the screen is told and what the quit keeps, by one rule; a start on the disk still
+// full, taking back what it kept, is told the same again.
+TEST(StoreFault, ARoomCutShortKeepsWhatItSaysItKeeps) {
+  if (!testing_support::onSmallDisk()) return testing_support::runOnSmallDisk(4 << 20);
+  testing_support::TempDir dir;
+  testing_support::placeOnSmallDisk(dir.file("disk"));
+  const std::string path = dir.file("disk") + "/cut.sqlite";
+  foundation::log::ScopedCapture quiet;
+  ObjectStore store;
+  ASSERT_TRUE(store.open(path, {kMessage}));
+  store::UnsavedChanges(path).setAsideRoom();
+  testing_support::leaveFree(0);
+  CannotKeepHeard told(store);
+  store.setSaveFaultForTesting("database or disk is full");
+  store.create(kMessage)->setText("msg_content", "第一条");
+  EXPECT_FALSE(store.saveAndWait());
+  std::filesystem::resize_file(path + "-room", 1000);
+  // What the cut gave back to the disk is taken too: it stays full.
+  testing_support::leaveFree(0);
+  store.create(kMessage)->setText("msg_content", "第二条");
+  EXPECT_FALSE(store.saveAndWait());
+  EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::All);
+  EXPECT_EQ(told.count, 0);
+  const std::string tooLong(2000, 'x');
+  store.create(kMessage)->setText("msg_content", tooLong);
+  EXPECT_FALSE(store.saveAndWait());
+  EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::Part);
+  EXPECT_EQ(told.count, 1);
+  auto kept = store.keepUnsavedChanges();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, 1u);
+  store.close();
+
+  // Started again with the disk still full: what was kept fits where it was kept, and is said so.
+  ASSERT_TRUE(store.open(path, {kMessage}));
+  EXPECT_EQ(contents(store), (std::vector<std::string>{"第一条", "第二条"}));
+  EXPECT_FALSE(store.saveAndWait());
+  EXPECT_EQ(store.unsavedKeeping(), ObjectStore::Keeping::All);
+  EXPECT_EQ(told.count, 1);
+  kept = store.keepUnsavedChanges();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, 0u);
+  store.close();
+  store.setSaveFaultForTesting(std::nullopt);
+  testing_support::giveBackRoom();
+  ASSERT_TRUE(store.open(path, {kMessage}));
+  EXPECT_EQ(contents(store), (std::vector<std::string>{"第一条", "第二条"}));
+  ASSERT_TRUE(store.saveAndWait());
+  store.close();
+
+  // Each size of room: what room() says fits is what write() takes in place, and no more.
+  for (const size_t size : {size_t{0}, size_t{24}, size_t{40}, size_t{1000}, size_t{99999}, size_t{100040}}) {
+    SCOPED_TRACE(size);
+    const size_t room = store::UnsavedChanges::textRoom(size);
+    const std::string line = "kept " + std::to_string(room) + " 0123456789abcdef\n";
+    EXPECT_LE(room ? line.size() + room : 0, size);
+    const std::string more = "kept " + std::to_string(room + 1) + " 0123456789abcdef\n";
+    EXPECT_GT(more.size() + room + 1, size);
+  }
+}
+
+// The program ended at each step of taking kept changes back (the kept text's id and its
+// conversation's had been taken by a run that did not see them, so they move to new ids): after
+// the save that wrote them and before their file went, or after the file, made from the room, was
+// emptied and before it became room again. The next start shows each text once, in its own
+// conversation, says nothing of damage, and has its room again.
+TEST(StoreFault, AnEndAtEachStepOfTakingKeptChangesBackStoresEachRowOnce) {
+  const EntityDescription conversation{"DSConversation", {{"sender_id", FieldType::Integer64}}};
+  const EntityDescription message{"DSChatMessage",
+                                  {{"msg_content", FieldType::Text},
+                                   {"conversation", FieldType::Integer64, store::kIndexed, "", "DSConversation"}}};
+  const std::string name = "end-at-take-back.sqlite";
+  const std::string path = foundation::paths::join(foundation::paths::applicationSupport(), name);
+  foundation::log::ScopedCapture quiet;
+  auto& store = ObjectStore::defaultStore();
+  auto chat = [&](int64_t sender, const std::string& text) {
+    auto c = store.create(conversation);
+    c->setInteger("sender_id", sender);
+    auto m = store.create(message);
+    m->setText("msg_content", text);
+    m->setInteger("conversation", c->objectId());
+  };
+  auto chats = [&] {
+    std::map<int64_t, std::vector<std::string>> out;
+    for (const auto& m : store.findAll(message).valueOr({})) {
+      auto c = store.findByObjectId(conversation, m->integer("conversation").value_or(-1)).valueOr(nullptr);
+      out[c ? c->integer("sender_id").value_or(-1) : -1].push_back(m->text("msg_content").value_or(""));
+    }
+    return out;
+  };
+  auto start = [&] {
+    ObjectStore::cleanUpDefaultStore();
+    ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {conversation, message}));
+  };
+  const std::map<int64_t, std::vector<std::string>> expected{{0, {"满盘退出的消息Q1"}}, {1002, {"王小二的消息"}}};
+  struct Case {
+    const char* what;
+    // What the end left of the files, the save having written the kept rows.
+    std::function<void(const std::string& kept)> leftBy;
+  };
+  const Case cases[] = {
+      {"an end before the kept file went",
+       [&](const std::string& kept) {
+         std::filesystem::remove(path + "-room");
+         ASSERT_TRUE(foundation::paths::writeFileAtomically(path + "-unsaved", kept));
+       }},
+      {"an end after the kept file was emptied, before it became room again",
+       [&](const std::string&) {
+         ASSERT_EQ(std::filesystem::file_size(path + "-room"), store::UnsavedChanges::kRoomBytes);
+         std::filesystem::rename(path + "-room", path + "-unsaved");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectStore::cleanUpDefaultStore();
+    for (const char* suffix : {"", "-wal", "-shm", "-closed", "-unsaved", "-room"})
+      std::filesystem::remove(path + suffix);
+    // Signed out on a full disk: kept at the end, in the room.
+    start();
+    store.setSaveFaultForTesting("database or disk is full");
+    chat(0, "满盘退出的消息Q1");
+    ASSERT_TRUE(store.keepUnsavedChanges());
+    store.setSaveFaultForTesting(std::nullopt);
+    ObjectStore::cleanUpDefaultStore();
+    std::string kept;
+    ASSERT_TRUE(foundation::paths::readFile(path + "-unsaved", kept));
+    // Another account's chat, written by a run that did not find them: the same ids.
+    std::filesystem::rename(path + "-unsaved", path + "-away");
+    start();
+    chat(1002, "王小二的消息");
+    ASSERT_TRUE(store.saveAndWait());
+    ObjectStore::cleanUpDefaultStore();
+    std::filesystem::rename(path + "-away", path + "-unsaved");
+
+    start();
+    EXPECT_EQ(chats(), expected);
+    ASSERT_TRUE(store.saveAndWait());
+    ObjectStore::cleanUpDefaultStore();
+    c.leftBy(kept);
+
+    for (int again = 0; again < 2; ++again) {
+      SCOPED_TRACE(again ? "and once more" : "the start after the end");
+      start();
+      EXPECT_FALSE(store.damagedAtStart().keptChangesDamaged);
+      EXPECT_EQ(chats(), expected);
+      EXPECT_FALSE(std::filesystem::exists(path + "-unsaved"));
+      EXPECT_EQ(std::filesystem::file_size(path + "-room"), store::UnsavedChanges::kRoomBytes);
+      ASSERT_TRUE(store.saveAndWait());
+    }
   }
   ObjectStore::cleanUpDefaultStore();
 }

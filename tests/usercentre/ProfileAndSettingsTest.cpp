@@ -14,6 +14,7 @@
 #include "view/common/SingleWebController.h"
 #include "view/common/WebController.h"
 #include "view/user/AboutController.h"
+#include "view/user/LoginController.h"
 #include "view/user/SettingController.h"
 #include "view/user/UserCenterController.h"
 #include "view/user/UserEditMobileController.h"
@@ -197,6 +198,70 @@ TEST_F(ProfileAndSettings, ALogoutTheDiskRefusesIsSaidAndFinishedAtTheNextStart)
   EXPECT_FALSE(UserService::sharedInstance().userInfo());
   EXPECT_FALSE(storedRecord());
   EXPECT_FALSE(foundation::UserDefaults::standard().hasKey(UserService::kUnsavedSignOutKey));
+}
+
+// A sign-in on a disk that takes no write: the session cannot be stored, so it is not reported as
+// a plain success. It holds for this run, and says so: the user centre shows the account, and the
+// next start (with room again) finds nobody signed in, as it was told; also where a sign-out the
+// disk refused had left the earlier session in the keychain.
+TEST_F(ProfileAndSettings, ASignInTheDiskRefusesHoldsForThisRunAndSaysTheNextStartWillNotHaveIt) {
+  auto storedRecord = [] {
+    return store::Keychain::shared().password(UserService::kKeychainService,
+                                              foundation::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
+  };
+  for (const bool refusedSignOutBefore : {false, true}) {
+    SCOPED_TRACE(refusedSignOutBefore ? "after a sign-out the disk refused" : "nobody signed in before");
+    if (refusedSignOutBefore) {
+      bool done = false;
+      UserService::sharedInstance().login(
+          "wangxiaoer", "wang123456", "", [&](const ResponseModel&) { done = true; },
+          [&](const std::string&) { done = true; });
+      ASSERT_TRUE(sb.loop.runUntil([&] { return done; }, 10));
+      ASSERT_TRUE(storedRecord());
+      testing_support::ScopedFullDisk full;
+      EXPECT_FALSE(UserService::sharedInstance().removeUserInfo());
+    }
+    centre = openInNavigation<UserCenterController>();
+    ASSERT_FALSE(centre->noLoginView->isHidden());
+    ASSERT_TRUE(sb.driver.tap(centre->loginBtn.get()));
+    pass();
+    auto* login = top<LoginController>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(sb.driver.typeInto(login->usernameField.get(), "jiangxiaoyu"));
+    ASSERT_TRUE(sb.driver.typeInto(login->passwordField.get(), "yu123456"));
+    const size_t successes = hudTexts(ui::ProgressHUD::Display::Success).size();
+    {
+      testing_support::ScopedFullDisk full;
+      ASSERT_TRUE(sb.driver.tap(LoginController::kLoginButtonTitle));
+      ASSERT_TRUE(sb.loop.runUntil([&] { return !alertText().empty(); }, 60));
+    }
+    EXPECT_EQ(hudTexts(ui::ProgressHUD::Display::Success).size(), successes);
+    EXPECT_EQ(alertText(), UserService::kSignInNotSavedText);
+    ASSERT_TRUE(sb.driver.tapAlertButton("好的"));
+    pass();
+    // This run: signed in, as said, wherever the session is read.
+    EXPECT_EQ(top<UserCenterController>(), centre.get());
+    EXPECT_TRUE(centre->noLoginView->isHidden());
+    EXPECT_FALSE(centre->userInfoView->isHidden());
+    ASSERT_TRUE(UserService::sharedInstance().userInfo());
+    EXPECT_EQ(UserService::sharedInstance().userInfo()->username.value_or(""), "jiangxiaoyu");
+    EXPECT_TRUE(UserService::sharedInstance().auth());
+
+    // The next start, with room: nobody signed in, as said; the earlier session is gone too.
+    centre.reset();
+    testing_support::restartTestApplication([] {
+      foundation::UserDefaults::reloadStandard();
+      store::Keychain::reloadSharedForTesting();
+    });
+    RequestContext::sharedInstance().setEncryptKey(request_test::kEncryptKey);
+    RequestContext::sharedInstance().setFunKey(request_test::kFunKey);
+    pointServicesAtStation();
+    EXPECT_FALSE(UserService::sharedInstance().userInfo());
+    EXPECT_FALSE(storedRecord());
+    centre = openInNavigation<UserCenterController>();
+    EXPECT_FALSE(centre->noLoginView->isHidden());
+    EXPECT_TRUE(centre->userInfoView->isHidden());
+  }
 }
 
 TEST_F(ProfileAndSettings, SettingsCountAndClearOnlyCachedPicturesAndKeepTheSwitch) {

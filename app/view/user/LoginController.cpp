@@ -165,7 +165,11 @@ void LoginController::handleLoginReply(const ResponseModel& response) {
 
 void LoginController::loginSucceeded() {
   auto self = shared_from_this();
-  showSuccessHUD("登录成功!");
+  // A session the disk did not take is no plain success: it holds for this run only.
+  if (UserService::sharedInstance().isRecordUnsaved())
+    AlertTool::showMessage(UserService::kSignInNotSavedText);
+  else
+    showSuccessHUD("登录成功!");
   PushHandleService::sharedInstance().setJPushTags();
   UserService::sharedInstance().savePlaintextUsername(usernameField ? usernameField->text() : std::string());
   FTPService::sharedInstance().ftpAccount();

@@ -44,7 +44,7 @@ std::string UserService::recordAccount() {
 std::shared_ptr<UserInfo> UserService::userInfo() {
   MAIN_THREAD_ONLY();
   if (userInfo_) return userInfo_;
-  if (signedOutUnsaved_) return nullptr;
+  if (signedOutUnsaved_ && !unsavedRecord_) return nullptr;
   Json record = userInfoDic();
   if (!record.empty()) userInfo_ = UserInfo::fromDictionary(record);
   return userInfo_;
@@ -63,6 +63,7 @@ std::optional<std::string> UserService::auth() {
 
 Json UserService::userInfoDic() {
   MAIN_THREAD_ONLY();
+  if (unsavedRecord_) return *unsavedRecord_;
   if (signedOutUnsaved_) return Json::object();
   auto text = store::Keychain::shared().password(kKeychainService, recordAccount());
   if (!text || text->empty()) return Json::object();
@@ -82,13 +83,19 @@ Json UserService::userInfoDic() {
   return *parsed;
 }
 
-void UserService::saveUserInfo(const Json& dictionary) {
+bool UserService::saveUserInfo(const Json& dictionary) {
   MAIN_THREAD_ONLY();
   Json copy = Json::object();
   if (dictionary.is_object())
     for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
       if (!it.value().is_null()) copy[it.key()] = it.value();
-  if (!store::Keychain::shared().setPassword(kKeychainService, recordAccount(), foundation::toPrettyJson(copy))) return;
+  if (!store::Keychain::shared().setPassword(kKeychainService, recordAccount(), foundation::toPrettyJson(copy))) {
+    // Held for this run, as a sign-out the disk refused is: what the screens show is this record.
+    foundation::log::error("the user record could not be saved in the keychain; it is held for this run only");
+    unsavedRecord_ = std::move(copy);
+    return false;
+  }
+  unsavedRecord_.reset();
   // A new record replaces the one a sign-out could not remove.
   if (signedOutUnsaved_) {
     signedOutUnsaved_ = false;
@@ -96,11 +103,13 @@ void UserService::saveUserInfo(const Json& dictionary) {
     defaults.removeObjectForKey(kUnsavedSignOutKey);
     defaults.synchronize();
   }
+  return true;
 }
 
 bool UserService::removeUserInfo() {
   MAIN_THREAD_ONLY();
   userInfo_.reset();
+  unsavedRecord_.reset();
   const bool removed = forgetRecord();
   net::CookieJar::shared().clear();
   return removed;
@@ -267,7 +276,9 @@ void UserService::login(const std::string& username, const std::string& password
       kPost, Reader::Plain, nullptr,
       [this, usable](const ResponseModel& response) {
         if (!usable(response)) return;
-        saveUserInfo(response.data());
+        // A session the disk did not take holds for this run alone: the next start finds nobody
+        // signed in, not the session kept from before this sign-in.
+        if (!saveUserInfo(response.data())) (void)forgetRecord();
         // A login over a held session makes the new account the one held.
         userInfo_.reset();
         userInfo();

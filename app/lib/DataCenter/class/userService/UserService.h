@@ -40,8 +40,12 @@ class UserService {
 
   // The stored record; an empty dictionary when there is none or it is not a JSON object.
   Json userInfoDic();
-  // Writes the record (null values removed). The held user is not changed.
-  void saveUserInfo(const Json& dictionary);
+  // Writes the record (null values removed). The held user is not changed. False when the keychain
+  // could not take it (a full or read-only disk): the record is held for this run all the same
+  // (userInfoDic() answers it), and the keychain keeps what it had.
+  bool saveUserInfo(const Json& dictionary);
+  // Whether the record of this run is one the keychain did not take (the next start will not find it).
+  bool isRecordUnsaved() const { return unsavedRecord_.has_value(); }
   // Signs out locally: the held user, the record and every cookie go. False when the keychain could
   // not take the removal (a full or read-only disk): the session is over for this run all the same
   // (the kept record is not read back), and the next start removes the record.
@@ -49,6 +53,9 @@ class UserService {
   // Said when a sign-out could not be saved.
   static constexpr const char* kSignOutNotSavedText =
       "存储空间不足或无法写入，注销登录未能保存；本次已退出登录，下次启动时将完成注销。";
+  // Said instead of the success of a sign-in whose session could not be saved.
+  static constexpr const char* kSignInNotSavedText =
+      "登录成功，但存储空间不足或无法写入，登录信息未能保存；本次已登录，下次启动时需要重新登录。";
   // The user defaults key that marks a sign-out the keychain did not take.
   static constexpr const char* kUnsavedSignOutKey = "signOutNotSaved";
 
@@ -144,6 +151,8 @@ class UserService {
   std::shared_ptr<UserInfo> userInfo_;
   // A sign-out whose removal the keychain did not take: the record still there belongs to nobody.
   bool signedOutUnsaved_ = false;
+  // The record of this run where the keychain did not take it.
+  std::optional<Json> unsavedRecord_;
   bool damagedRecord_ = false;
   NetService netService_;
   std::string deviceToken_;
