@@ -10,6 +10,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
@@ -158,6 +159,15 @@ void Shell::type(const std::string& argument) {
 }
 
 void Shell::pressReturn(const std::string&) {
+  // An alert takes Return before the field behind it, as the window's Return does: a page's dialog
+  // is answered by its default button, and the page's focused button beneath is not pressed again.
+  if (auto alert = ui::AlertView::frontAlert()) {
+    if (alert->defaultButtonIndex() < 0)
+      out_ << "return: the alert waits for one of its buttons\n";
+    else
+      alert->dismissWithClickedButtonIndex(alert->defaultButtonIndex(), true);
+    return;
+  }
   if (!ui::Driver().pressReturn()) out_ << "return: no text field is being edited; tap one first\n";
 }
 
