@@ -21,15 +21,17 @@ namespace {
 // How long `js EXPR` waits for the page's answer.
 constexpr double kScriptAnswerSeconds = 10;
 
-// The page's answer to a script, the loop turning meanwhile; none when it did not answer in time or
-// answered with an error.
+// The page's answer to one of the shell's own looks at it, the loop turning meanwhile; none when it
+// did not answer in time or answered with an error. The look runs in the program's own script world:
+// what the page's scripts replaced (a built-in, a method of its elements) neither changes what it
+// finds nor runs for it, the page never sees it, and it is no script the program sent the page.
 std::optional<std::string> askPage(ui::WebView& web, const std::string& script, double seconds) {
   struct Answer {
     bool done = false, ok = false;
     std::string value;
   };
   auto answer = std::make_shared<Answer>();
-  web.evaluateJavaScript(script, [answer](bool ok, const std::string& value) {
+  web.evaluateJavaScriptApart(script, [answer](bool ok, const std::string& value) {
     answer->done = true;
     answer->ok = ok;
     answer->value = value;
