@@ -65,7 +65,10 @@ bool goBack();
 // finger cannot reach, and where pictures and videos are drawn.
 // `tap` finds its target by the text shown, then by tag (#TAG), then by a text it contains, then
 // as a button without text by the name of its picture (`tap menu_toggle` opens the side menu; the
-// view tree shows such buttons with image=NAME).
+// view tree shows such buttons with image=NAME). On an engine's page `tap` and `waitfor` look in the
+// program's own script world: what the page's scripts replaced (a built-in such as
+// Array.prototype.join) neither changes what they find nor runs for them, while `js EXPR` hands the
+// page the expression alone, run once where the page's own scripts run.
 // Unknown commands and missing targets get a message, never a crash.
 class Shell {
  public:

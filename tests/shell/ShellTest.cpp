@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,50 @@ TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
   EXPECT_TRUE(shell.execute("return"));
   EXPECT_NE(out.str().find("return: no text field is being edited"), std::string::npos) << out.str();
   EXPECT_EQ(probe->returned.size(), 1u);
+}
+
+// Over an alert, Return is the alert's as the window's Return is: it presses the alert's default
+// button, or, where the alert wants a choice, nothing; the field being edited behind it never
+// returns.
+TEST(Shell, ReturnOverAnAlertAnswersTheAlertAndNotTheFieldBehindIt) {
+  UiSandbox sandbox;
+  auto page = std::make_shared<ui::ViewController>();
+  sandbox.window->setRootViewController(page);
+  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 34));
+  field->setPlaceholder("关键字");
+  auto probe = std::make_shared<ReturnProbe>();
+  field->setDelegate(probe);
+  page->view()->addSubview(field);
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommandForTesting(false);
+  struct Recorder : ui::AlertViewDelegate {
+    int64_t clicked = -1;
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int64_t index) override { clicked = index; }
+  };
+  struct Case {
+    std::optional<std::string> cancel;
+    std::vector<std::string> others;
+    int64_t pressed;  // -1: none, the alert stays
+  };
+  for (const Case& c :
+       {Case{"取消", {"确定"}, 1}, Case{std::nullopt, {"好的"}, 0}, Case{std::nullopt, {"拍照", "相册"}, -1}}) {
+    SCOPED_TRACE(c.others.front());
+    ASSERT_TRUE(shell.execute("tap 关键字"));
+    ASSERT_TRUE(shell.execute("type 公交"));
+    auto recorder = std::make_shared<Recorder>();
+    auto alert = ui::AlertView::make("温馨提示", "网络中断", recorder, c.cancel, c.others);
+    alert->show();
+    out.str("");
+    EXPECT_TRUE(shell.execute("return"));
+    sandbox.advance(1);
+    EXPECT_TRUE(probe->returned.empty());
+    EXPECT_EQ(recorder->clicked, c.pressed);
+    EXPECT_EQ(alert->isVisible(), c.pressed < 0);
+    EXPECT_EQ(out.str(), c.pressed < 0 ? "return: the alert waits for one of its buttons\n" : "");
+    if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
+    field->setText("");
+  }
 }
 
 // An overlay window at the top of the screen, made key as the now-playing strip's is, leaves the
