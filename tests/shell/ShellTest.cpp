@@ -205,6 +205,15 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   out.str("");
   EXPECT_TRUE(shell.execute("waitfor 更多报道 1"));
   EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
+  // Any of several texts will do, on the page or among the views.
+  for (const char* line : {"waitfor 没有的字|更多报道 1", "waitfor 远处的按钮 | 没有的字 1"}) {
+    out.str("");
+    EXPECT_TRUE(shell.execute(line));
+    EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << line << "\n" << out.str();
+  }
+  out.str("");
+  EXPECT_TRUE(shell.execute("waitfor 没有的字|也没有 0.2"));
+  EXPECT_NE(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequestsForTesting().empty());
   EXPECT_EQ(web->loadedRequestsForTesting().back().url, "http://h.cn/more");
