@@ -28,6 +28,15 @@ void EnginePage::decide(uint64_t decision, bool allow) {
       webkit_policy_decision_use(it->second);
       if (movingAnswers_.count(decision)) moved_ = true;
     } else {
+      // The program's step back or forward refused before its load began (a form's answer the
+      // person would not send again): the engine puts its list back on the page on show, which
+      // stays, and the step is over.
+      if (traversing_ && WEBKIT_IS_NAVIGATION_POLICY_DECISION(it->second)) {
+        const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second)));
+        if (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+          traversing_ = leaving_ = false;
+      }
       webkit_policy_decision_ignore(it->second);
     }
     movingAnswers_.erase(decision);
