@@ -1,5 +1,7 @@
 #include "platform/ui/PageHistory.h"
 
+#include <cstdlib>
+
 namespace ui {
 
 const PageHistory::Entry& PageHistory::current() const {
@@ -19,11 +21,16 @@ void PageHistory::readdress(Entry& entry, const std::string& url) const {
   entry.readdressed = true;
 }
 
-bool PageHistory::holds(uint64_t item) const {
-  if (item == 0) return false;
-  for (const Entry& e : entries_)
-    if (e.item == item) return true;
-  return false;
+int PageHistory::entryOf(uint64_t item) const {
+  if (item == 0) return -1;
+  // The page on show first: a step the engine reused (a view kept aside loading the address it
+  // still showed) may be held by an older page too.
+  if (index_ >= 0 && current().item == item) return index_;
+  int found = -1;
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
+    if (entries_[static_cast<size_t>(i)].item == item && (found < 0 || std::abs(i - index_) < std::abs(found - index_)))
+      found = i;
+  return found;
 }
 
 void PageHistory::open(Entry entry) {
@@ -88,9 +95,11 @@ void PageHistory::committed(const std::string& url, const webengine::MainLoad& l
     if (again || load.redirected) readdress(page, url);
     return;
   }
-  // The page sent itself on while it loaded: the engine keeps its step for the page it went to.
-  if (item != 0 && page.item == item) {
-    readdress(page, url);
+  // The page sent itself on while it loaded (the engine keeps its step for the page it went to),
+  // or the engine went back to a step it had: the page of the history that step is.
+  if (const int found = entryOf(item); found >= 0) {
+    index_ = found;
+    readdress(shown(), url);
     return;
   }
   // A step to the address on show (the page's reload, a link to itself) is the same page again.
@@ -98,7 +107,7 @@ void PageHistory::committed(const std::string& url, const webengine::MainLoad& l
     page.item = item;
     return;
   }
-  // A new page, whatever older page holds the step the engine gave it.
+  // A new page of the history, after the one on show.
   Entry e;
   e.request = requestFor(url);
   e.item = item;
@@ -108,11 +117,17 @@ void PageHistory::committed(const std::string& url, const webengine::MainLoad& l
 void PageHistory::movedInDocument(const std::string& url, bool added, uint64_t item) {
   if (index_ < 0) return;
   stepFrom_ = -1;
+  // A step back or forward within the document, or the engine back on a step it had (a step of
+  // the program's it refused after it showed the step's address).
+  if (const int found = entryOf(item); found >= 0) {
+    index_ = found;
+    if (!shown().written()) shown().request.url = url;
+    return;
+  }
   Entry& page = shown();
-  // A step back or forward within the document (to the entry now on show), the address of the
-  // step on show replaced, a page the program wrote (one page of the history, wherever in it the
-  // reader is), or a move to the address on show: the same page.
-  if ((item != 0 && page.item == item) || page.written() || page.request.url == url || !added) {
+  // The address of the step on show replaced, a page the program wrote (one page of the history,
+  // wherever in it the reader is), or a move to the address on show: the same page.
+  if (page.written() || page.request.url == url || !added) {
     page.item = item;
     if (!page.written()) page.request.url = url;
     return;
@@ -125,7 +140,7 @@ void PageHistory::movedInDocument(const std::string& url, bool added, uint64_t i
 }
 
 void PageHistory::frameStepped(uint64_t item) {
-  if (index_ >= 0 && !holds(item)) shown().item = item;
+  if (index_ >= 0 && entryOf(item) < 0) shown().item = item;
 }
 
 void PageHistory::failedStep(const std::string& url, const webengine::MainLoad& load) {

@@ -110,7 +110,8 @@ class PageHistory {
   Entry& shown() { return entries_[static_cast<size_t>(index_)]; }
   WebRequest requestFor(const std::string& url) const;
   void readdress(Entry& entry, const std::string& url) const;
-  bool holds(uint64_t item) const;
+  // The page of the history that holds the engine's step, or -1.
+  int entryOf(uint64_t item) const;
 
   std::function<std::string()> userAgent_;
   std::vector<Entry> entries_;

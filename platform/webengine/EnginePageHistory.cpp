@@ -109,13 +109,26 @@ void EnginePage::onHistoryChanged(WebKitBackForwardList* list, WebKitBackForward
         break;
       }
   if (!added || !self->view_ || webkit_web_view_get_back_forward_list(self->view_) != list) return;
-  // A new step while the page is loading is the load's, told when it commits; one with another
-  // address is a step within the document, told when the address changes. One at the address on
-  // show with nothing loading is a frame's: the page on show is the same, now as that step.
-  if (self->provisional_ || webkit_web_view_is_loading(self->view_)) return;
+  // A new step before the main frame's load has its page is the load's, told when it commits.
+  if (self->provisional_) return;
   const gchar* uri = webkit_back_forward_list_item_get_uri(added);
-  if (!uri || self->committed_ != uri) return;
+  if (!uri) return;
   bool fresh = false;
+  if (self->committed_ != uri) {
+    // One with another address is a step within the document (a fragment followed, the page's
+    // pushState), each a step of the history the page's own back steps to: told now, as the
+    // address's change tells only the last of several made in one turn.
+    const uint64_t item = self->itemNumber(self->view_, added, &fresh);
+    const std::string moved = uri;
+    if (fresh)
+      self->tell([moved, item, asked = self->loadsAsked_](PageListener& l) {
+        l.pageMovedInDocument(moved, true, asked, item);
+      });
+    return;
+  }
+  // One at the address on show with nothing loading is a frame's: the page on show is the same,
+  // now as that step.
+  if (webkit_web_view_is_loading(self->view_)) return;
   const uint64_t item = self->itemNumber(self->view_, added, &fresh);
   self->rememberShownItem();
   self->tell([item, asked = self->loadsAsked_](PageListener& l) { l.pageFrameStepped(item, asked); });

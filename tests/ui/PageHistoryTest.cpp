@@ -23,10 +23,11 @@ struct Step {
     Failed,         // the page's own step failed before its page came
     CrossedOnStep,  // a step of the page loaded anew in a view of the other kind
     CrossedOnAnswer,
-    Tap,       // the person's tap on the page on show
-    PageStep,  // the page's own history.go(delta), and the engine's answer
-    Back,      // our back, and the engine's answer
-    Refused,   // our back, refused before its page came
+    Tap,        // the person's tap on the page on show
+    PageStep,   // the page's own history.go(delta), and the engine's answer
+    Back,       // our back, and the engine's answer
+    BackAsked,  // our back, the engine's answer to come
+    Refused,    // the step under way refused (by the delegate, or by the person)
   };
   Kind kind;
   std::string url = {};
@@ -79,6 +80,7 @@ Step pageStep(int delta) {
   return s;
 }
 Step back() { return {Step::Kind::Back}; }
+Step backAsked() { return {Step::Kind::BackAsked}; }
 Step refused() { return {Step::Kind::Refused}; }
 
 struct Case {
@@ -126,10 +128,8 @@ void run(PageHistory& h, const Step& s) {
       ASSERT_TRUE(h.stepTo(h.backTarget())) << h.describe();
       engineShowsStepped(h);
       break;
-    case Step::Kind::Refused:
-      ASSERT_TRUE(h.stepTo(h.backTarget())) << h.describe();
-      h.stepRefused();
-      break;
+    case Step::Kind::BackAsked: ASSERT_TRUE(h.stepTo(h.backTarget())) << h.describe(); break;
+    case Step::Kind::Refused: h.stepRefused(); break;
   }
 }
 
@@ -190,10 +190,6 @@ TEST(PageHistoryTableTest, RedirectsAndPagesSendingThemselvesOnAreOnePageEach) {
         stepped("o", 4, true)},
        "n o p *o",
        {"p", "o", "n"}},
-      {"a page's own step given a step an older page holds is a new page",
-       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 1, true)},
-       "n o *p",
-       {"o", "n"}},
       {"a frame's step is no page", {open("o"), loaded("o", 1), frame(2), frame(3)}, "*o", {}},
   });
 }
@@ -298,9 +294,23 @@ TEST(PageHistoryTableTest, FailedStepsAndStepsOfThePagesOwn) {
        "*n o~ p",
        {}},
       {"a back refused before its page came leaves the person where they were",
-       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), refused()},
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), backAsked(), refused()},
        "n o *p",
        {"o", "n"}},
+      {"two backs at once, the second refused: the person is where they were before the first",
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), backAsked(), backAsked(),
+        refused()},
+       "n o *p",
+       {"o", "n"}},
+      {"a form's answer stepped back to, refused after the engine showed its address",
+       {open("n"), loaded("n", 1), tap(), stepped("v", 2, true), tap(), stepped("o", 3, true), backAsked(),
+        moved("v", 2, false), refused(), moved("o", 3, false)},
+       "n v *o",
+       {"v", "n"}},
+      {"the engine back on a step it had",
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), moved("o", 2, false)},
+       "n *o p",
+       {"n"}},
   });
 }
 
