@@ -695,33 +695,39 @@ void WebView::endPageDialogs(bool stop) {
 void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                                const webengine::StepDetails& details) {
   auto keep = weak_from_this().lock();
+  WebRequest asked{url};
+  asked.headers["User-Agent"] = userAgent();
+  const bool carriesBody = details.method != "GET" && details.method != "HEAD";
+  // A form's answer stepped back or forward to (or reloaded by its page) comes only by sending the
+  // form again (the engine names the step either way), and a vote, an order or a message would go
+  // twice: the person says first.
+  const bool resubmits = !details.redirect && (type == WebViewNavigationType::FormResubmitted ||
+                                               (type == WebViewNavigationType::BackForward && carriesBody));
   // A step within the engine's history is the view's own back or forward (asked about when it was
   // taken) and the steps of the page's frames it brings back; a page's script steps through the
   // view's history.
   if (type == WebViewNavigationType::BackForward && !details.redirect) {
-    if (engine_) engine_->decide(decision, true);
+    if (engine_ && resubmits)
+      askToResubmit(decision, asked, true);
+    else if (engine_)
+      engine_->decide(decision, true);
     return;
   }
-  WebRequest asked{url};
-  asked.headers["User-Agent"] = userAgent();
   // A redirect is the server's step, not the person's.
   const WebViewNavigationType askedType = details.redirect ? WebViewNavigationType::Other : type;
   const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, askedType);
   if (!engine_) return;
   if (!allow) {
     engine_->decide(decision, false);
-    if (type == WebViewNavigationType::FormResubmitted) stepStopped();
+    if (resubmits && history_.stepping()) stepStopped();
     return;
   }
-  // A form's answer stepped back or forward to (or reloaded by its page) comes only by sending the
-  // form again, and a vote, an order or a message would go twice: the person says first.
-  if (type == WebViewNavigationType::FormResubmitted && !details.redirect) {
-    askToResubmit(decision, asked);
+  if (resubmits) {
+    askToResubmit(decision, asked, history_.stepping());
     return;
   }
   // A redirect is of the main frame's load, whatever its kind; other steps as crossesKind says.
   const bool crosses = details.redirect ? otherKind(url) : crossesKind(url, type);
-  const bool carriesBody = details.method != "GET" && details.method != "HEAD";
   // Loaded anew, a form's step would be a GET of its address without its body, shown as if the
   // form had been sent. Where the engine cannot take it across whole, nothing is sent.
   if (crosses && carriesBody && !details.newProcess) {
@@ -750,7 +756,7 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
   engine_->decide(decision, true);
 }
 
-void WebView::askToResubmit(uint64_t decision, const WebRequest& asked) {
+void WebView::askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep) {
   // One question at a time: one asked before goes unsent.
   forgetResubmitQuestion();
   class Answer : public AlertViewDelegate {
@@ -769,6 +775,7 @@ void WebView::askToResubmit(uint64_t decision, const WebRequest& asked) {
   };
   resubmitDecision_ = decision;
   resubmitAsked_ = asked;
+  resubmitOfStep_ = ofStep;
   resubmitAnswer_ = std::make_shared<Answer>(weak_from_this());
   resubmitQuestion_ =
       AlertView::make(kResubmitTitle, kResubmitText, resubmitAnswer_, std::string(kResubmitCancel), {kResubmitButton});
@@ -791,7 +798,7 @@ void WebView::answerResubmit(bool send) {
   }
   foundation::log::info("the form is not sent again: " + foundation::maskAddressSecrets(resubmitAsked_.url));
   engine_->decide(decision, false);
-  stepStopped();
+  if (resubmitOfStep_) stepStopped();
 }
 
 void WebView::forgetResubmitQuestion() {
@@ -805,10 +812,10 @@ void WebView::forgetResubmitQuestion() {
 }
 
 void WebView::stepStopped() {
-  // Only the program's own step back or forward has begun a load the person sees.
-  if (!history_.stepping()) return;
+  // The page the person was on is still on show, as it was, under its title: it is not loading.
+  // (The engine may have shown the step's address meanwhile; it tells again which page it is.)
   history_.stepRefused();
-  // The page the person was on is still on show, as it was: it is not loading.
+  title_ = titleBeforeStep_;
   setEngineBusy(false);
   finishLoad(titleBeforeStep_);
 }

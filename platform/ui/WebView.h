@@ -293,7 +293,9 @@ class WebView : public View, public TextInput {
   void forgetSilence();
   // A form's answer stepped to would send the form again: held until the person says (the
   // question's buttons), and unsent when the person goes on meanwhile.
-  void askToResubmit(uint64_t decision, const WebRequest& asked);
+  // `ofStep`: the step is the program's own back or forward, whose page the person was on stays
+  // on show when the answer is no.
+  void askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep);
   void answerResubmit(bool send);
   void forgetResubmitQuestion();
   // The program's step back or forward was refused before its page came: the page the person was
@@ -341,6 +343,7 @@ class WebView : public View, public TextInput {
   std::shared_ptr<AlertView> resubmitQuestion_;
   std::shared_ptr<AlertViewDelegate> resubmitAnswer_;
   uint64_t resubmitDecision_ = 0;
+  bool resubmitOfStep_ = false;
   WebRequest resubmitAsked_;
   // The title of the page on show when the program's last step back or forward began.
   std::string titleBeforeStep_;

@@ -7,6 +7,7 @@
 #include <jsc/jsc.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace webengine {
 
@@ -146,6 +147,7 @@ void EnginePage::onHistoryStep(WebKitUserContentManager* content, WebKitJavascri
 }
 
 void EnginePage::goTo(uint64_t number, const Request& fallback) {
+  stepBefore_ = 0;
   auto known = items_.find(number);
   WebKitWebView* holder = known != items_.end() ? known->second.view : nullptr;
   WebKitBackForwardListItem* item = holder ? known->second.item : nullptr;
@@ -166,7 +168,8 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
     return;
   }
   ++loadsAsked_;
-  if (holder != view_) {
+  const bool switched = holder != view_;
+  if (switched) {
     // A page kept aside whose process ended loads anew, in a view of its kind.
     auto kept = std::find_if(kept_.begin(), kept_.end(), [holder](const KeptView& k) { return k.view == holder; });
     if (kept == kept_.end() || kept->ended) {
@@ -192,6 +195,9 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   if (item == current) {
     over = true;
   } else {
+    stepBefore_ = !switched ? itemNumber(view_, current) : 0;
+    stepBeforeUrl_ = committed_;
+    stepTargetUrl_ = itemUri ? itemUri : "";
     traversing_ = true;
     webkit_web_view_go_to_back_forward_list_item(view_, item);
     over = itemUri && shown == itemUri;
@@ -208,6 +214,23 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   }
   capture_.forget();
   wake();
+}
+
+void EnginePage::stepRefused() {
+  traversing_ = leaving_ = false;
+  const auto before = items_.find(std::exchange(stepBefore_, 0));
+  if (before == items_.end() || before->second.view != view_) return;
+  // The engine shows the step's address until it has gone back to the page on show, and its list
+  // may still name the step: the page on show is the one the program stepped from.
+  committed_ = stepBeforeUrl_;
+  if (shownItem_) g_object_unref(shownItem_);
+  shownItem_ = WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(before->second.item));
+  const gchar* title = webkit_web_view_get_title(view_);
+  tell([url = stepBeforeUrl_, number = before->first, asked = loadsAsked_,
+        t = std::string(title ? title : "")](PageListener& l) {
+    l.pageMovedInDocument(url, false, asked, number);
+    l.pageFinished(t, url);
+  });
 }
 
 }  // namespace webengine
