@@ -118,13 +118,18 @@ void EnginePage::onHistoryChanged(WebKitBackForwardList* list, WebKitBackForward
   if (self->committed_ != uri) {
     // One with another address is a step within the document (a fragment followed, the page's
     // pushState), each a step of the history the page's own back steps to: told now, as the
-    // address's change tells only the last of several made in one turn.
+    // address's change tells only the last of several made in one turn. The program's own steps
+    // (its load of a fragment, its step to a step it had) are told when the address changes.
+    if (self->traversing_ || self->programUrl_ == uri) return;
     const uint64_t item = self->itemNumber(self->view_, added, &fresh);
-    const std::string moved = uri;
-    if (fresh)
-      self->tell([moved, item, asked = self->loadsAsked_](PageListener& l) {
-        l.pageMovedInDocument(moved, true, asked, item);
-      });
+    if (!fresh) return;
+    // The address on show is the step's from now on: a step of the program's that follows at once
+    // is told from there.
+    self->committed_ = uri;
+    self->rememberShownItem();
+    self->tell([moved = std::string(uri), item, asked = self->loadsAsked_](PageListener& l) {
+      l.pageMovedInDocument(moved, true, asked, item);
+    });
     return;
   }
   // One at the address on show with nothing loading is a frame's: the page on show is the same,
