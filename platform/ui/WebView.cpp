@@ -781,6 +781,8 @@ void WebView::askToResubmit(uint64_t decision, const WebRequest& asked, bool ofS
       AlertView::make(kResubmitTitle, kResubmitText, resubmitAnswer_, std::string(kResubmitCancel), {kResubmitButton});
   // Return sends nothing: only a tap sends the form again.
   resubmitQuestion_->setDefaultButtonIndex(resubmitQuestion_->cancelButtonIndex());
+  // The page waits for the person now, not for the engine.
+  setEngineBusy(false);
   foundation::log::info("a form's page asks to send the form again; the person is asked: " +
                         foundation::maskAddressSecrets(asked.url));
   resubmitQuestion_->show();

@@ -549,11 +549,13 @@ TEST_F(WebPageProgramTest, TheWebScreensHistoryStepsAsABrowsersDoes) {
                           300);
   ASSERT_TRUE(across) << tvapp.output();
   ASSERT_NE(across->find("js: 本台新闻 " + news), std::string::npos) << *across;
-  auto backs = tvapp.run("back\nidle 60\njs document.title\ndump", 120);
+  // Each back waits for what the page it steps to shows: the engine may tell a step's address before
+  // its page has come.
+  auto backs = tvapp.run("back\nwaitfor 回本台 60\nidle 60\njs document.title\ndump", 120);
   ASSERT_TRUE(backs) << tvapp.output();
   EXPECT_NE(backs->find("js: 别处页"), std::string::npos) << *backs;
   EXPECT_TRUE(webScreenOnShow(*backs)) << *backs;
-  backs = tvapp.run("back\nidle 60\njs document.title\ndump", 120);
+  backs = tvapp.run("back\nwaitfor 本台新闻 60\nidle 60\njs document.title\ndump", 120);
   ASSERT_TRUE(backs) << tvapp.output();
   EXPECT_NE(backs->find("js: 本台新闻"), std::string::npos) << *backs;
   EXPECT_TRUE(webScreenOnShow(*backs)) << *backs;
@@ -564,7 +566,7 @@ TEST_F(WebPageProgramTest, TheWebScreensHistoryStepsAsABrowsersDoes) {
   // A vote sent, a link on its answer, back: the person is asked, 取消 sends nothing and stays.
   auto voted = tvapp.run(pushOf(stranger.hostUrl("mob") + "vote") +
                              "waitfor 投出一票 60\nidle 60\ntap 投出一票\nwaitfor 已投票 60\nidle 60\n"
-                             "tap 下一页\nwaitfor 回本台 60\nidle 60\nback\nwaitfor 重新提交 60\nscreenshot " +
+                             "tap 下一页\nwaitfor 回本台 60\nidle 60\nback\nidle 60\nscreenshot " +
                              dir.file("resubmit.png") + "\ndump",
                          300);
   ASSERT_TRUE(voted) << tvapp.output();
@@ -577,11 +579,11 @@ TEST_F(WebPageProgramTest, TheWebScreensHistoryStepsAsABrowsersDoes) {
   EXPECT_EQ(kept->find("重新提交"), std::string::npos) << *kept;
   EXPECT_EQ(posts(), 1) << "the form was sent again without the person's say";
   // Asked again, 重新提交 sends it once more.
-  auto again = tvapp.run("back\nwaitfor 重新提交 60\ntap 重新提交\nwaitfor 已投票 60\nidle 60\njs document.title", 180);
+  auto again = tvapp.run("back\nidle 60\ntap 重新提交\nwaitfor 已投票 60\nidle 60\njs document.title", 180);
   ASSERT_TRUE(again) << tvapp.output();
   EXPECT_NE(again->find("js: 已投票"), std::string::npos) << *again;
   EXPECT_EQ(posts(), 2);
-  auto left = tvapp.run("back\nidle 60\njs document.title\nback\nidle 60\ndump", 180);
+  auto left = tvapp.run("back\nwaitfor 投出一票 60\nidle 60\njs document.title\nback\nidle 60\ndump", 180);
   ASSERT_TRUE(left) << tvapp.output();
   EXPECT_NE(left->find("js: 投票页"), std::string::npos) << *left;
   EXPECT_FALSE(webScreenOnShow(*left)) << *left;
@@ -604,6 +606,10 @@ TEST_F(WebPageProgramTest, TheWebScreensHistoryStepsAsABrowsersDoes) {
   const std::string output = tvapp.output();
   EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
   EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep) {
+    std::ifstream in(dir.file("resubmit.png"), std::ios::binary);
+    std::ofstream(std::string(keep) + "/web-resubmit.png", std::ios::binary) << in.rdbuf();
+  }
 }
 
 // Where no session bus runs, neither the engine's GTK nor its processes start one: a child forked
