@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -73,11 +74,6 @@ std::string WebView::userAgent() {
   return kDefaultUserAgent;
 }
 
-const WebView::Entry& WebView::current() const {
-  static const Entry empty;
-  return index_ >= 0 && index_ < static_cast<int>(history_.size()) ? history_[static_cast<size_t>(index_)] : empty;
-}
-
 ScrollView& WebView::scrollView() {
   if (scroll_->superview() != this) {
     scroll_->setFrame(bounds());
@@ -104,11 +100,9 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   if (auto* d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, asked, type)) return false;
   e.request.sender = {};
   endPageDialogs();
-  if (record) {
-    history_.resize(static_cast<size_t>(index_ + 1));
-    history_.push_back(e);
-    index_ = static_cast<int>(history_.size()) - 1;
-  }
+  // Whatever the page was asked about before, the person has gone on.
+  forgetResubmitQuestion();
+  if (record) history_.open(e);
   loaded_.push_back(asked);
   loading_ = true;
   title_.clear();
@@ -309,36 +303,23 @@ std::string WebView::servedAddress(const std::string& fileName) {
 }
 
 void WebView::reload() {
-  if (index_ < 0) return;
+  if (history_.empty()) return;
   start(current(), WebViewNavigationType::Reload, false);
 }
 
-int WebView::backTarget() const {
-  for (int i = index_ - 1; i >= 0; --i)
-    if (!history_[static_cast<size_t>(i)].skippable) return i;
-  return -1;
-}
-
 bool WebView::stepTo(int index) {
-  if (index < 0 || index >= static_cast<int>(history_.size()) || index == index_) return false;
-  Entry e = history_[static_cast<size_t>(index)];
-  const int old = index_;
-  index_ = index;
-  if (start(e, WebViewNavigationType::BackForward, false)) return true;
-  index_ = old;
+  // The title of the page on show, should the step be refused after its load has begun.
+  const std::string title = title_;
+  if (!history_.stepTo(index)) return false;
+  if (start(history_.current(), WebViewNavigationType::BackForward, false)) {
+    titleBeforeStep_ = title;
+    return true;
+  }
+  history_.stepRefused();
   return false;
 }
 
-int WebView::entryOf(uint64_t item) const {
-  if (item == 0) return -1;
-  for (size_t i = 0; i < history_.size(); ++i)
-    if (history_[i].item == item) return static_cast<int>(i);
-  return -1;
-}
-
-void WebView::personsInput() {
-  if (index_ >= 0) history_[static_cast<size_t>(index_)].touched = true;
-}
+void WebView::personsInput() { history_.personsInput(); }
 
 void WebView::evaluateJavaScript(const std::string& script) {
   scripts_.push_back(script);
@@ -420,6 +401,11 @@ constexpr const char* kFormNotSentTitle = "温馨提示";
 constexpr const char* kFormNotSentText = "此表单无法从本页发送到该网站，内容未发出";
 constexpr const char* kLinkRefusedTitle = "温馨提示";
 constexpr const char* kLinkRefusedText = "无法打开此链接";
+// A form's answer stepped back or forward to is asked for by sending the form again.
+constexpr const char* kResubmitTitle = "温馨提示";
+constexpr const char* kResubmitText = "此网页需要重新提交表单，重新提交吗？";
+constexpr const char* kResubmitButton = "重新提交";
+constexpr const char* kResubmitCancel = "取消";
 
 WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
   switch (n) {
@@ -454,19 +440,16 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     v->deliverStart();
   }
   void pageCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item) override {
-    if (auto v = alive()) v->engineCommitted(url, load, item);
+    if (auto v = alive(); v && load.loadsAsked == v->engineLoads_) v->history_.committed(url, load, item);
   }
   void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) override {
-    if (auto v = alive()) v->engineMovedInDocument(url, added, loadsAsked, item);
+    if (auto v = alive(); v && loadsAsked == v->engineLoads_) v->history_.movedInDocument(url, added, item);
   }
   void pageFrameStepped(uint64_t item, uint64_t loadsAsked) override {
-    auto v = alive();
-    // The page on show is the same, now as the engine's step the frame made.
-    if (v && loadsAsked == v->engineLoads_ && v->index_ >= 0 && v->entryOf(item) < 0)
-      v->history_[static_cast<size_t>(v->index_)].item = item;
+    if (auto v = alive(); v && loadsAsked == v->engineLoads_) v->history_.frameStepped(item);
   }
   void pageHistoryStep(int delta) override {
-    if (auto v = alive(); v && v->index_ >= 0) v->stepTo(v->index_ + delta);
+    if (auto v = alive()) v->stepTo(v->history_.pageAskedTarget(delta));
   }
   void pageProgress(double progress) override {
     if (auto v = alive(); v && v->loading_ && progress > v->progress_ && progress < 1) v->setProgress(progress);
@@ -496,7 +479,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     auto v = alive();
     if (!v) return;
     v->forgetSilence();
-    if (!stepUrl.empty()) v->failedStep(stepUrl, step);
+    if (!stepUrl.empty() && step.loadsAsked == v->engineLoads_) v->history_.failedStep(stepUrl, step);
     v->engineGone(reason);
   }
   void pageAnswering(bool answering) override {
@@ -516,6 +499,7 @@ WebView::~WebView() {
   for (auto& [id, close] : pageDialogs_) close();
   setEngineBusy(false);
   forgetSilence();
+  forgetResubmitQuestion();
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
 
@@ -557,7 +541,7 @@ void WebView::engineStarted(webengine::Engine* engine) {
   engineStarting_ = false;
   if (engine) {
     attachEngine(*engine);
-    if (loading_ && index_ >= 0) engineLoad(current());
+    if (loading_ && !history_.empty()) engineLoad(current());
     for (auto& [script, done] : waitingScripts_) {
       if (done)
         evaluateJavaScript(script, std::move(done));
@@ -572,7 +556,7 @@ void WebView::engineStarted(webengine::Engine* engine) {
   for (auto& [script, done] : waitingScripts_)
     if (done) done(false, kNoScriptEngine);
   waitingScripts_.clear();
-  if (loading_ && index_ >= 0 && host().fetch) {
+  if (loading_ && !history_.empty() && host().fetch) {
     const Entry& e = current();
     fetchPage(e, e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request,
               loadId_);
@@ -633,92 +617,12 @@ void WebView::beginEngineLoad() {
   setEngineBusy(true);
 }
 
-void WebView::addEntry(Entry entry, bool gesture) {
-  if (index_ >= 0) {
-    Entry& left = history_[static_cast<size_t>(index_)];
-    left.skippable = !left.touched && !gesture;
-  }
-  history_.resize(static_cast<size_t>(index_ + 1));
-  history_.push_back(std::move(entry));
-  index_ = static_cast<int>(history_.size()) - 1;
-}
-
-void WebView::readdress(Entry& entry, const std::string& url) {
-  if (entry.request.url.empty() || entry.request.url == url) return;
-  entry.request = WebRequest{url};
-  entry.request.headers["User-Agent"] = userAgent();
-}
-
-void WebView::engineCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item) {
-  if (load.loadsAsked != engineLoads_ || index_ < 0) return;
-  // A step back or forward, or a page that sent itself on while it loaded (the engine keeps its
-  // step for it): the page of the history it is, and no new one.
-  if (const int found = entryOf(item); found >= 0) {
-    index_ = found;
-    readdress(history_[static_cast<size_t>(found)], url);
-    return;
-  }
-  Entry& shown = history_[static_cast<size_t>(index_)];
-  if (load.program) {
-    // The redirected load is the page of the history it redirects: one page, one back.
-    shown.item = item;
-    if (load.redirected) readdress(shown, url);
-    return;
-  }
-  // A step to the address on show (the page's reload, a link to itself) is the same page again.
-  if (!shown.request.url.empty() && shown.request.url == url) {
-    shown.item = item;
-    return;
-  }
-  Entry e;
-  e.request.url = url;
-  e.request.headers["User-Agent"] = userAgent();
-  e.item = item;
-  addEntry(std::move(e), load.gesture);
-}
-
-void WebView::engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) {
-  if (loadsAsked != engineLoads_ || index_ < 0) return;
-  // A step back or forward within the document, or the address of the step on show replaced.
-  if (const int found = entryOf(item); found >= 0) {
-    index_ = found;
-    Entry& shown = history_[static_cast<size_t>(found)];
-    if (!shown.request.url.empty()) shown.request.url = url;
-    return;
-  }
-  Entry& shown = history_[static_cast<size_t>(index_)];
-  // A page the program wrote is one page of the history, wherever in it the reader is.
-  if (shown.request.url.empty() || shown.request.url == url || !added) {
-    shown.item = item;
-    if (!shown.request.url.empty()) shown.request.url = url;
-    return;
-  }
-  Entry e = shown;
-  e.request.url = url;
-  e.item = item;
-  e.touched = e.skippable = false;
-  addEntry(std::move(e), false);
-}
-
 void WebView::engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load) {
   foundation::log::info(
       "web page failed to load: " + foundation::maskAddressSecrets(url.empty() ? request().url : url) + " " + error);
   if (load.loadsAsked != engineLoads_) return;
-  failedStep(url, load);
+  history_.failedStep(url, load);
   engineFailure(kLoadFailedText);
-}
-
-void WebView::failedStep(const std::string& url, const webengine::MainLoad& load) {
-  if (load.program || load.loadsAsked != engineLoads_ || url.empty() || index_ < 0) return;
-  // The step the page took is the page that failed, tried again by a reload and left with one
-  // back, as a browser shows its error page. A page that takes the same failing step again each
-  // time it is come back to stays the history's page, so a back goes on past it.
-  if (url == current().request.url || (canGoForward() && history_[static_cast<size_t>(index_ + 1)].request.url == url))
-    return;
-  Entry e;
-  e.request.url = url;
-  e.request.headers["User-Agent"] = userAgent();
-  addEntry(std::move(e), load.gesture);
 }
 
 void WebView::engineViewport() {
@@ -795,11 +699,22 @@ void WebView::endPageDialogs(bool stop) {
 void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                                const webengine::StepDetails& details) {
   auto keep = weak_from_this().lock();
+  WebRequest asked{url};
+  asked.headers["User-Agent"] = userAgent();
+  const bool carriesBody = details.method != "GET" && details.method != "HEAD";
+  // A form's answer stepped back or forward to (or reloaded by its page) comes only by sending the
+  // form again (the engine names the step either way), and a vote, an order or a message would go
+  // twice: the person says first.
+  const bool resubmits = !details.redirect && (type == WebViewNavigationType::FormResubmitted ||
+                                               (type == WebViewNavigationType::BackForward && carriesBody));
   // A step within the engine's history is the view's own back or forward (asked about when it was
   // taken) and the steps of the page's frames it brings back; a page's script steps through the
   // view's history.
   if (type == WebViewNavigationType::BackForward && !details.redirect) {
-    if (engine_) engine_->decide(decision, true);
+    if (engine_ && resubmits)
+      askToResubmit(decision, asked, true);
+    else if (engine_)
+      engine_->decide(decision, true);
     return;
   }
   // A window a frame opened on the person's tap in it was not opened: the person hears why nothing
@@ -808,8 +723,6 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     AlertView::make(kLinkRefusedTitle, kLinkRefusedText, nullptr, std::nullopt, {"好的"})->show();
     return;
   }
-  WebRequest asked{url};
-  asked.headers["User-Agent"] = userAgent();
   asked.sender = {details.mainDocument, details.tappedInMain};
   // A redirect is the server's step, not the person's.
   const WebViewNavigationType askedType = details.redirect ? WebViewNavigationType::Other : type;
@@ -817,11 +730,15 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
   if (!engine_) return;
   if (!allow) {
     engine_->decide(decision, false);
+    if (resubmits && history_.stepping()) stepStopped();
+    return;
+  }
+  if (resubmits) {
+    askToResubmit(decision, asked, history_.stepping());
     return;
   }
   // A redirect is of the main frame's load, whatever its kind; other steps as crossesKind says.
   const bool crosses = details.redirect ? otherKind(url) : crossesKind(url, type);
-  const bool carriesBody = details.method != "GET" && details.method != "HEAD";
   // Loaded anew, a form's step would be a GET of its address without its body, shown as if the
   // form had been sent. Where the engine cannot take it across whole, nothing is sent.
   if (crosses && carriesBody && !details.newProcess) {
@@ -840,20 +757,83 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     // as the history's page the step makes (or, for the program's own load, the one it made).
     engine_->decide(decision, false);
     foundation::log::info("web page loaded anew in a process of its kind: " + foundation::maskAddressSecrets(url));
-    Entry e;
-    e.request = asked;
-    e.request.sender = {};
-    if (details.redirect && details.programLoad && index_ >= 0)
-      history_[static_cast<size_t>(index_)] = e;
-    else
-      addEntry(e, true);
+    // The page's entry keeps the address, not who asked for it.
+    WebRequest entryRequest = asked;
+    entryRequest.sender = {};
+    const Entry& crossing = history_.crossedOnStep(entryRequest, details.redirect && details.programLoad);
     beginEngineLoad();
-    engineLoad(current());
+    engineLoad(crossing);
     return;
   }
   // What the step brings is judged when the main frame's load starts, answers and commits: the
   // engine asks about a frame's steps alike, and a frame's step is no page of the history.
   engine_->decide(decision, true);
+}
+
+void WebView::askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep) {
+  // One question at a time: one asked before goes unsent.
+  forgetResubmitQuestion();
+  class Answer : public AlertViewDelegate {
+   public:
+    explicit Answer(std::weak_ptr<Responder> view) : view_(std::move(view)) {}
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
+      auto view = std::static_pointer_cast<WebView>(view_.lock());
+      // A question taken down because the person went on asks nothing.
+      if (!view || view->resubmitQuestion_.get() != &alert) return;
+      view->resubmitQuestion_.reset();
+      view->answerResubmit(index >= 0 && index != alert.cancelButtonIndex());
+    }
+
+   private:
+    std::weak_ptr<Responder> view_;
+  };
+  resubmitDecision_ = decision;
+  resubmitAsked_ = asked;
+  resubmitOfStep_ = ofStep;
+  resubmitAnswer_ = std::make_shared<Answer>(weak_from_this());
+  resubmitQuestion_ =
+      AlertView::make(kResubmitTitle, kResubmitText, resubmitAnswer_, std::string(kResubmitCancel), {kResubmitButton});
+  // Return sends nothing: only a tap sends the form again.
+  resubmitQuestion_->setDefaultButtonIndex(resubmitQuestion_->cancelButtonIndex());
+  // The page waits for the person now, not for the engine.
+  setEngineBusy(false);
+  foundation::log::info("a form's page asks to send the form again; the person is asked: " +
+                        foundation::maskAddressSecrets(asked.url));
+  resubmitQuestion_->show();
+}
+
+void WebView::answerResubmit(bool send) {
+  const uint64_t decision = std::exchange(resubmitDecision_, 0);
+  if (!decision || !engine_) return;
+  if (send) {
+    foundation::log::info("the form is sent again, as the person said: " +
+                          foundation::maskAddressSecrets(resubmitAsked_.url));
+    loaded_.push_back(resubmitAsked_);
+    engine_->decide(decision, true);
+    return;
+  }
+  foundation::log::info("the form is not sent again: " + foundation::maskAddressSecrets(resubmitAsked_.url));
+  engine_->decide(decision, false);
+  if (resubmitOfStep_) stepStopped();
+}
+
+void WebView::forgetResubmitQuestion() {
+  if (auto question = std::move(resubmitQuestion_)) {
+    resubmitQuestion_.reset();
+    question->dismissWithClickedButtonIndex(-1, false);
+  }
+  // Unanswered, nothing is sent.
+  if (const uint64_t decision = std::exchange(resubmitDecision_, 0); decision && engine_)
+    engine_->decide(decision, false);
+}
+
+void WebView::stepStopped() {
+  // The page the person was on is still on show, as it was, under its title: it is not loading.
+  // (The engine may have shown the step's address meanwhile; it tells again which page it is.)
+  history_.stepRefused();
+  title_ = titleBeforeStep_;
+  setEngineBusy(false);
+  finishLoad(titleBeforeStep_);
 }
 
 bool WebView::crossesKind(const std::string& url, WebViewNavigationType type) const {
@@ -882,7 +862,7 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
   endPageDialogs();
   const bool own = host().ownPage && host().ownPage(url);
   // A page the program wrote is ours whatever its base address.
-  const bool written = load.program && index_ >= 0 && current().request.url.empty();
+  const bool written = load.program && current().written() && !history_.empty();
   if (own == engineOwn_ || written) {
     engine_->decide(decision, true);
     return;
@@ -900,16 +880,7 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
   // led to it in the history.
   engine_->decide(decision, false);
   foundation::log::info("web page loaded anew in a process of its kind: " + url);
-  Entry moved;
-  moved.request.url = url;
-  moved.request.headers["User-Agent"] = userAgent();
-  if (!load.program || index_ < 0)
-    addEntry(moved, load.gesture);
-  else if (history_[static_cast<size_t>(index_)].request.url == url)
-    moved = history_[static_cast<size_t>(index_)];
-  else
-    history_[static_cast<size_t>(index_)] = moved;
-  engineLoad(moved);
+  engineLoad(history_.crossedOnAnswer(url, load));
 }
 
 void WebView::engineGone(const std::string& reason) {

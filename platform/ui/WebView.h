@@ -4,6 +4,7 @@
 #include "platform/html/PageContent.h"
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PageHistory.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 
@@ -35,26 +36,6 @@ enum class WebViewNavigationType {
   Reload = 3,
   FormResubmitted = 4,
   Other = 5
-};
-
-// The document of the page that asked for a navigation, as far as the engine can tell.
-struct WebNavigationSender {
-  // The main frame's own document sent it: that document's address. Empty for a frame inside the
-  // page, a server's redirect, the program's own load, or where it cannot be told.
-  std::string mainDocument;
-  // A person's tap or key in that document stands behind it (a tap in a frame never does).
-  bool tapped = false;
-};
-
-struct WebRequest {
-  WebRequest() = default;
-  WebRequest(std::string address) : url(std::move(address)) {}
-  std::string url;
-  std::string method = "GET";
-  std::map<std::string, std::string> headers;
-  std::string body;
-  // Who asked, where the page did: set only on the request the delegate is asked about.
-  WebNavigationSender sender;
 };
 
 // What the program's page side answers for an address: the page's (or a picture's) bytes, or a
@@ -134,10 +115,10 @@ class WebView : public View, public TextInput {
   // Back skips a page the page itself stepped away from with no tap or key of the person's since
   // it came (a page sending itself on after a while), as browsers do; a page's own history.back()
   // skips none.
-  bool canGoBack() const { return backTarget() >= 0; }
-  bool canGoForward() const { return index_ + 1 < static_cast<int>(history_.size()); }
-  void goBack() { stepTo(backTarget()); }
-  void goForward() { stepTo(index_ + 1); }
+  bool canGoBack() const { return history_.backTarget() >= 0; }
+  bool canGoForward() const { return history_.canGoForward(); }
+  void goBack() { stepTo(history_.backTarget()); }
+  void goForward() { stepTo(history_.index() + 1); }
 
   // What is on show: the request (with the headers it was sent with) or the HTML and its base.
   const WebRequest& request() const { return current().request; }
@@ -275,29 +256,12 @@ class WebView : public View, public TextInput {
 
  public:
  private:
-  struct Entry {
-    WebRequest request;
-    std::string html, baseUrl;
-    // The folder a page of our own reads its files from (loadHTMLStringServingFolder).
-    std::string servedFolder;
-    // On the engine: the engine's step of the main frame's page (0 until its page has come),
-    // which back and forward step to, asking nothing of the server the engine does not.
-    uint64_t item = 0;
-    // The person tapped or typed while it was on show; a page left by a step of its own with no
-    // such input and no gesture of the person's behind the step is skipped by back.
-    bool touched = false, skippable = false;
-  };
-  const Entry& current() const;
-  int backTarget() const;
+  using Entry = PageHistory::Entry;
+  const Entry& current() const { return history_.current(); }
   // Steps to the history's page at the index: the engine's step where it has one, else loaded anew.
   bool stepTo(int index);
-  // The page of the history that holds the engine's step, or -1.
-  int entryOf(uint64_t item) const;
   // The person's tap or key on the page on show.
   void personsInput();
-  // The page of the history now at another address than it was asked at (a redirect, or a page
-  // that sent itself on while it loaded): asked for again, it is asked at that address alone.
-  static void readdress(Entry& entry, const std::string& url);
   bool start(const Entry& entry, WebViewNavigationType type, bool record);
   void deliverStart();
   void fetchPage(const Entry& entry, const WebRequest& asked, uint64_t id);
@@ -314,16 +278,7 @@ class WebView : public View, public TextInput {
   void engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
                         const webengine::StepDetails& details);
   void engineResponse(uint64_t decision, const std::string& url, bool newProcess, const webengine::MainLoad& load);
-  // The main frame's load has its page: the program's load is the history's page it made; a step
-  // of the page's own is a new page of the history, after the one on show.
-  void engineCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item);
-  void engineMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item);
   void engineFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load);
-  // The page's own step started at the address failed before its page came.
-  void failedStep(const std::string& url, const webengine::MainLoad& load);
-  // A page of the page's own step, after the one on show (forward ones go). `gesture`: a person's
-  // gesture stood behind the step.
-  void addEntry(Entry entry, bool gesture);
   // The main frame starts a load: the view is loading until its page has come.
   void beginEngineLoad();
   // Whether a step of the page to the address belongs in a process of another kind than its own.
@@ -338,6 +293,16 @@ class WebView : public View, public TextInput {
   void engineAnswering(bool answering);
   void askAboutSilentPage();
   void forgetSilence();
+  // A form's answer stepped to would send the form again: held until the person says (the
+  // question's buttons), and unsent when the person goes on meanwhile.
+  // `ofStep`: the step is the program's own back or forward, whose page the person was on stays
+  // on show when the answer is no.
+  void askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep);
+  void answerResubmit(bool send);
+  void forgetResubmitQuestion();
+  // The program's step back or forward was refused before its page came: the page the person was
+  // on stays on show.
+  void stepStopped();
   void engineTap(Point point);
   void engineViewport();
   void engineDialog(uint64_t dialog, const std::string& message, bool confirm,
@@ -376,6 +341,14 @@ class WebView : public View, public TextInput {
   std::shared_ptr<AlertView> silenceQuestion_;
   std::shared_ptr<AlertViewDelegate> silenceAnswer_;
   std::shared_ptr<Label> failureLabel_;
+  // The question about sending a form again, the engine's step it holds and what the step asks.
+  std::shared_ptr<AlertView> resubmitQuestion_;
+  std::shared_ptr<AlertViewDelegate> resubmitAnswer_;
+  uint64_t resubmitDecision_ = 0;
+  bool resubmitOfStep_ = false;
+  WebRequest resubmitAsked_;
+  // The title of the page on show when the program's last step back or forward began.
+  std::string titleBeforeStep_;
   // The page's panels on show (each closed by its function), its dialogs since the person last
   // touched it, and whether the person stopped its dialogs.
   std::map<uint64_t, std::function<void()>> pageDialogs_;
@@ -384,8 +357,7 @@ class WebView : public View, public TextInput {
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;
-  std::vector<Entry> history_;
-  int index_ = -1;
+  PageHistory history_{&WebView::userAgent};
   std::vector<WebRequest> loaded_;
   std::vector<std::string> scripts_;
   std::function<void(double)> progressHandler_;

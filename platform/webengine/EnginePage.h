@@ -263,6 +263,13 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // and its page is that item (the engine's list names it the one on show only later).
   bool traversing_ = false, traversalLoad_ = false;
   uint64_t traversalItem_ = 0;
+  // The step on show when the program stepped within the view's own history (and the step's
+  // address): a step refused before its load began leaves that page on show, whatever address the
+  // engine showed for the step meanwhile.
+  uint64_t stepBefore_ = 0;
+  std::string stepBeforeUrl_, stepTargetUrl_;
+  // The program's step was refused before its load began: the program is told the page on show.
+  void stepRefused();
   // Whether the step last let go had a person's gesture behind it, and the new windows opened
   // with one.
   bool letGoGesture_ = false;

@@ -7,6 +7,7 @@
 #include <jsc/jsc.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace webengine {
 
@@ -110,13 +111,31 @@ void EnginePage::onHistoryChanged(WebKitBackForwardList* list, WebKitBackForward
         break;
       }
   if (!added || !self->view_ || webkit_web_view_get_back_forward_list(self->view_) != list) return;
-  // A new step while the page is loading is the load's, told when it commits; one with another
-  // address is a step within the document, told when the address changes. One at the address on
-  // show with nothing loading is a frame's: the page on show is the same, now as that step.
-  if (self->provisional_ || webkit_web_view_is_loading(self->view_)) return;
+  // A new step before the main frame's load has its page is the load's, told when it commits.
+  if (self->provisional_) return;
   const gchar* uri = webkit_back_forward_list_item_get_uri(added);
-  if (!uri || self->committed_ != uri) return;
+  if (!uri) return;
   bool fresh = false;
+  if (self->committed_ != uri) {
+    // One with another address is a step within the document (a fragment followed, the page's
+    // pushState), each a step of the history the page's own back steps to: told now, as the
+    // address's change tells only the last of several made in one turn. The program's own steps
+    // (its load of a fragment, its step to a step it had) are told when the address changes.
+    if (self->traversing_ || self->programUrl_ == uri) return;
+    const uint64_t item = self->itemNumber(self->view_, added, &fresh);
+    if (!fresh) return;
+    // The address on show is the step's from now on: a step of the program's that follows at once
+    // is told from there.
+    self->committed_ = uri;
+    self->rememberShownItem();
+    self->tell([moved = std::string(uri), item, asked = self->loadsAsked_](PageListener& l) {
+      l.pageMovedInDocument(moved, true, asked, item);
+    });
+    return;
+  }
+  // One at the address on show with nothing loading is a frame's: the page on show is the same,
+  // now as that step.
+  if (webkit_web_view_is_loading(self->view_)) return;
   const uint64_t item = self->itemNumber(self->view_, added, &fresh);
   self->rememberShownItem();
   self->tell([item, asked = self->loadsAsked_](PageListener& l) { l.pageFrameStepped(item, asked); });
@@ -134,6 +153,7 @@ void EnginePage::onHistoryStep(WebKitUserContentManager* content, WebKitJavascri
 }
 
 void EnginePage::goTo(uint64_t number, const Request& fallback) {
+  stepBefore_ = 0;
   auto known = items_.find(number);
   WebKitWebView* holder = known != items_.end() ? known->second.view : nullptr;
   WebKitBackForwardListItem* item = holder ? known->second.item : nullptr;
@@ -154,7 +174,8 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
     return;
   }
   ++loadsAsked_;
-  if (holder != view_) {
+  const bool switched = holder != view_;
+  if (switched) {
     // A page kept aside whose process ended loads anew, in a view of its kind.
     auto kept = std::find_if(kept_.begin(), kept_.end(), [holder](const KeptView& k) { return k.view == holder; });
     if (kept == kept_.end() || kept->ended) {
@@ -180,6 +201,9 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   if (item == current) {
     over = true;
   } else {
+    stepBefore_ = !switched ? itemNumber(view_, current) : 0;
+    stepBeforeUrl_ = committed_;
+    stepTargetUrl_ = itemUri ? itemUri : "";
     traversing_ = true;
     webkit_web_view_go_to_back_forward_list_item(view_, item);
     over = itemUri && shown == itemUri;
@@ -196,6 +220,23 @@ void EnginePage::goTo(uint64_t number, const Request& fallback) {
   }
   capture_.forget();
   wake();
+}
+
+void EnginePage::stepRefused() {
+  traversing_ = leaving_ = false;
+  const auto before = items_.find(std::exchange(stepBefore_, 0));
+  if (before == items_.end() || before->second.view != view_) return;
+  // The engine shows the step's address until it has gone back to the page on show, and its list
+  // may still name the step: the page on show is the one the program stepped from.
+  committed_ = stepBeforeUrl_;
+  if (shownItem_) g_object_unref(shownItem_);
+  shownItem_ = WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(before->second.item));
+  const gchar* title = webkit_web_view_get_title(view_);
+  tell([url = stepBeforeUrl_, number = before->first, asked = loadsAsked_,
+        t = std::string(title ? title : "")](PageListener& l) {
+    l.pageMovedInDocument(url, false, asked, number);
+    l.pageFinished(t, url);
+  });
 }
 
 }  // namespace webengine

@@ -13,6 +13,7 @@ namespace webengine {
 
 void EnginePage::load(const Request& request) {
   ++loadsAsked_;
+  stepBefore_ = 0;
   if (!ensureView(request.ownPage)) return;
   leave();
   goneTold_ = false;
@@ -37,6 +38,7 @@ void EnginePage::load(const Request& request) {
 
 void EnginePage::loadHtml(const std::string& html, const std::string& baseUrl, const std::string& servedFolder) {
   ++loadsAsked_;
+  stepBefore_ = 0;
   if (!ensureView()) return;
   leave();
   goneTold_ = false;
@@ -88,6 +90,7 @@ bool EnginePage::serve(WebKitURISchemeRequest* request) {
 
 void EnginePage::reload() {
   ++loadsAsked_;
+  stepBefore_ = 0;
   if (!view_) return;
   leave();
   goneTold_ = false;
@@ -121,6 +124,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     }
     self->traversalLoad_ = self->traversing_;
     self->traversing_ = false;
+    self->stepBefore_ = 0;
     self->tell([](PageListener& l) { l.pageStarted(); });
   } else if (event == WEBKIT_LOAD_REDIRECTED) {
     self->mainLoad_.redirected = true;
@@ -191,6 +195,7 @@ gboolean EnginePage::onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gc
   if (!self->shows(view)) return TRUE;
   self->provisional_ = false;
   self->traversing_ = self->traversalLoad_ = false;
+  self->stepBefore_ = 0;
   self->forgetStepProcess();
   // A load the program refused or replaced is no failure.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||

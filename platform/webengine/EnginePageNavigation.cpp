@@ -28,7 +28,20 @@ void EnginePage::decide(uint64_t decision, bool allow) {
       webkit_policy_decision_use(it->second);
       if (movingAnswers_.count(decision)) moved_ = true;
     } else {
+      // The program's step back or forward refused before its load began (a form's answer the
+      // person would not send again): the page on show stays, and the step is over.
+      bool stepRefused = false;
+      if (stepBefore_ && WEBKIT_IS_NAVIGATION_POLICY_DECISION(it->second)) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(it->second));
+        const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        stepRefused =
+            (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) && uri &&
+            stepTargetUrl_ == uri;
+      }
       webkit_policy_decision_ignore(it->second);
+      if (stepRefused) this->stepRefused();
     }
     movingAnswers_.erase(decision);
     movingSteps_.erase(decision);

@@ -22,11 +22,13 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -480,6 +482,137 @@ TEST_F(WebPageProgramTest, RedirectsHostileStepsAndFormsAcrossLeaveTheArticleAnd
       std::ifstream in(dir.file(name), std::ios::binary);
       std::ofstream(std::string(keep) + "/web-steps-" + name, std::ios::binary) << in.rdbuf();
     }
+}
+
+// The web screen's history as a browser's, through the running program and a host we do not trust:
+// our page, a stranger's and the same page of ours again are three backs; a form's answer stepped
+// back to is sent again only when the person says so (the server counts); a page's own back after
+// its own pushState steps one step.
+TEST_F(WebPageProgramTest, TheWebScreensHistoryStepsAsABrowsersDoes) {
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  const std::string news = station.hostUrl("mob") + "web/news.html";
+  auto serve = [&](const std::string& action, std::function<std::string(const station::Request&)> body) {
+    stranger.addPrefixAction(
+        "mob", action,
+        [body](const station::Request& r) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw = body(r);
+          return reply;
+        },
+        station::Signing::None);
+  };
+  auto page = [](const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body + "</body></html>";
+  };
+  const std::string bigLink = "style='display:block;font-size:40px;line-height:80px'";
+  serve("outside",
+        [=](const station::Request&) { return page("别处页", "<a " + bigLink + " href='" + news + "'>回本台</a>"); });
+  serve("vote", [=](const station::Request& r) {
+    if (r.method == "POST") return page("已投票", "<p>" + r.body + "</p><a " + bigLink + " href='outside'>下一页</a>");
+    return page("投票页",
+                "<form method='post' action='voted'><input name='q' value='hello'>"
+                "<button style='font-size:40px'>投出一票</button></form>");
+  });
+  serve("steps", [=](const station::Request&) {
+    return page("自走页",
+                "<p id='at' style='font-size:30px'>位置2</p>"
+                "<button style='font-size:40px' onclick='history.back()'>返回上一步</button><script>"
+                "var b=location.pathname;history.pushState({n:1},'',b+'/1');history.pushState({n:2},'',b+'/2');"
+                "onpopstate=function(e){document.getElementById('at').textContent='位置'+(e.state?e.state.n:0)};"
+                "</script>");
+  });
+  stranger.setLogSink([](const std::string&) {});
+  ASSERT_TRUE(stranger.start(0));
+  auto posts = [&] {
+    const auto log = stranger.requestLog();
+    return std::count_if(log.begin(), log.end(), [](const station::Request& r) {
+      return r.action == "voted" && r.method == "POST" && r.body == "q=hello";
+    });
+  };
+  auto pushOf = [](const std::string& url) {
+    return "background\npush {\"type\":\"url\",\"value\":\"" + url + "\"}\nforeground\n";
+  };
+  auto webScreenOnShow = [](const std::string& dump) {
+    return dump.find("<WebController>", dump.rfind("> dump")) != std::string::npos;
+  };
+  Session tvapp(dir, arguments());
+  ASSERT_TRUE(tvapp.started()) << tvapp.output();
+
+  // Ours, a tapped link to the stranger's page, its tapped link back to the same page of ours.
+  auto across = tvapp.run(std::string(program_support::kPastTheAdvert) + pushOf(news) +
+                              "waitfor 本台新闻 60\nidle 60\n"
+                              "js document.body.insertAdjacentHTML('afterbegin', \"<a " +
+                              bigLink + " href='" + stranger.hostUrl("mob") +
+                              "outside'>去别处看看</a>\"); scrollTo(0, 0); 'ok'\nidle 60\n"
+                              "tap 去别处看看\nwaitfor 回本台 60\nidle 60\ntap 回本台\nwaitfor 本台新闻 60\nidle 60\n"
+                              "js document.title + ' ' + location.href",
+                          300);
+  ASSERT_TRUE(across) << tvapp.output();
+  ASSERT_NE(across->find("js: 本台新闻 " + news), std::string::npos) << *across;
+  // Each back waits for what the page it steps to shows: the engine may tell a step's address before
+  // its page has come.
+  auto backs = tvapp.run("back\nwaitfor 回本台 60\nidle 60\njs document.title\ndump", 120);
+  ASSERT_TRUE(backs) << tvapp.output();
+  EXPECT_NE(backs->find("js: 别处页"), std::string::npos) << *backs;
+  EXPECT_TRUE(webScreenOnShow(*backs)) << *backs;
+  backs = tvapp.run("back\nwaitfor 本台新闻 60\nidle 60\njs document.title\ndump", 120);
+  ASSERT_TRUE(backs) << tvapp.output();
+  EXPECT_NE(backs->find("js: 本台新闻"), std::string::npos) << *backs;
+  EXPECT_TRUE(webScreenOnShow(*backs)) << *backs;
+  backs = tvapp.run("back\nidle 60\ndump", 120);
+  ASSERT_TRUE(backs) << tvapp.output();
+  EXPECT_FALSE(webScreenOnShow(*backs)) << "three backs leave the web screen\n" << *backs;
+
+  // A vote sent, a link on its answer, back: the person is asked, 取消 sends nothing and stays.
+  auto voted = tvapp.run(pushOf(stranger.hostUrl("mob") + "vote") +
+                             "waitfor 投出一票 60\nidle 60\ntap 投出一票\nwaitfor 已投票 60\nidle 60\n"
+                             "tap 下一页\nwaitfor 回本台 60\nidle 60\nback\nidle 60\nscreenshot " +
+                             dir.file("resubmit.png") + "\ndump",
+                         300);
+  ASSERT_TRUE(voted) << tvapp.output();
+  EXPECT_NE(voted->find("message=\"此网页需要重新提交表单，重新提交吗？\""), std::string::npos) << *voted;
+  EXPECT_NE(voted->find("buttons=[\"取消\", \"重新提交\"]"), std::string::npos) << *voted;
+  EXPECT_EQ(posts(), 1);
+  auto kept = tvapp.run("tap 取消\nidle 60\njs document.title\ndump", 120);
+  ASSERT_TRUE(kept) << tvapp.output();
+  EXPECT_NE(kept->find("js: 别处页"), std::string::npos) << *kept;
+  EXPECT_EQ(kept->find("重新提交"), std::string::npos) << *kept;
+  EXPECT_EQ(posts(), 1) << "the form was sent again without the person's say";
+  // Asked again, 重新提交 sends it once more.
+  auto again = tvapp.run("back\nidle 60\ntap 重新提交\nwaitfor 已投票 60\nidle 60\njs document.title", 180);
+  ASSERT_TRUE(again) << tvapp.output();
+  EXPECT_NE(again->find("js: 已投票"), std::string::npos) << *again;
+  EXPECT_EQ(posts(), 2);
+  auto left = tvapp.run("back\nwaitfor 投出一票 60\nidle 60\njs document.title\nback\nidle 60\ndump", 180);
+  ASSERT_TRUE(left) << tvapp.output();
+  EXPECT_NE(left->find("js: 投票页"), std::string::npos) << *left;
+  EXPECT_FALSE(webScreenOnShow(*left)) << *left;
+  EXPECT_EQ(posts(), 2);
+
+  // The page's own back after its own two pushState steps: the first of them, not the page before.
+  auto stepped = tvapp.run(pushOf(stranger.hostUrl("mob") + "steps") +
+                               "waitfor 自走页 60\nidle 60\ntap 返回上一步\nwaitfor 位置1 60\nidle 60\n"
+                               "js location.pathname",
+                           180);
+  ASSERT_TRUE(stepped) << tvapp.output();
+  EXPECT_NE(stepped->find("js: /mob/steps/1"), std::string::npos) << *stepped;
+  // Our back skips what the page stepped to with no tap of the person's: the screen goes.
+  auto gone = tvapp.run("back\nidle 60\ndump", 120);
+  ASSERT_TRUE(gone) << tvapp.output();
+  EXPECT_FALSE(webScreenOnShow(*gone)) << *gone;
+
+  tvapp.run("quit", 30);
+  tvapp.waitForExit(30);
+  const std::string output = tvapp.output();
+  EXPECT_EQ(tvapp.status(), 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+  EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos);
+  if (const char* keep = std::getenv("TVAPP_TOUR_PICTURES"); keep && *keep) {
+    std::ifstream in(dir.file("resubmit.png"), std::ios::binary);
+    std::ofstream(std::string(keep) + "/web-resubmit.png", std::ios::binary) << in.rdbuf();
+  }
 }
 
 // The edition's sealed application jump from a page at the address, as the station's pages write it.

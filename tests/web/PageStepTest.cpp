@@ -726,4 +726,139 @@ TEST_F(PageHistoryTest, APagesOwnBackAndForwardStepBetweenOurPagesAndOnesFromEls
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 
+TEST_F(PageHistoryTest, OursThenAStrangersThenTheSameOfOursAgainTakesThreeBacks) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  const std::string plain = stranger->hostUrl("mob") + "plain";
+  auto nav = stack();
+  auto web = push(nav, page("news.html"));
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, plain));
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  // The stranger's page links back to the very page of ours its view kept aside still shows.
+  ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, page("news.html")));
+  ASSERT_TRUE(waitForPage(view, "document.title == '本台新闻'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'")) << js(view, "location.href").value_or("");
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, plain);
+  EXPECT_EQ(nav->topViewController(), web.get());
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.title == '本台新闻'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, page("news.html"));
+  EXPECT_EQ(nav->topViewController(), web.get());
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageHistoryTest, AFormsAnswerSteppedBackToIsSentAgainOnlyWhenThePersonSaysSo) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  stranger->addPrefixAction(
+      "mob", "vote",
+      [](const station::Request& r) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw = r.method == "POST"
+                        ? "<html><head><title>已投票</title></head><body><p style='font-size:30px'>" + r.body +
+                              "</p></body></html>"
+                        : "<html><head><title>投票页</title></head><body><form method='post' action='voted'>"
+                          "<input name='q' value='hello'><button id='send' style='font-size:40px'>投票</button>"
+                          "</form></body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  auto posts = [&] {
+    const auto log = stranger->requestLog();
+    return std::count_if(log.begin(), log.end(), [](const station::Request& r) {
+      return r.action == "voted" && r.method == "POST" && r.body == "q=hello";
+    });
+  };
+  const std::string plain = stranger->hostUrl("mob") + "plain";
+  auto nav = stack();
+  auto web = push(nav, stranger->hostUrl("mob") + "vote");
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  auto send = drawnAt(view, "#send");
+  ASSERT_TRUE(send);
+  ASSERT_TRUE(driver.tapAt(*send));
+  ASSERT_TRUE(waitForPage(view, "document.title == '已投票'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(posts(), 1);
+  ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, plain));
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+
+  // Back to the answer: the person is asked, and 取消 leaves them where they were, nothing sent.
+  back();
+  ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "此网页需要重新提交表单，重新提交吗？");
+  EXPECT_EQ(posts(), 1);
+  ASSERT_TRUE(shell.execute("tap 取消"));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_EQ(out.str().find("idle:"), std::string::npos) << out.str();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  EXPECT_FALSE(view.isLoading());
+  EXPECT_EQ(js(view, "document.title"), "没有框的页");
+  EXPECT_EQ(view.request().url, plain);
+  EXPECT_EQ(view.title(), "没有框的页");
+  EXPECT_EQ(posts(), 1);
+  // The page stays a page of the history: a page of its own steps on from it as ever.
+  ASSERT_NO_FATAL_FAILURE(tapNew(view, "<a id='fragment' style='font-size:40px' href='#on'>往下</a>", "#fragment"));
+  ASSERT_TRUE(waitFor([&] { return view.request().url == plain + "#on"; }));
+
+  // Asked again, 重新提交 sends the form once more, and its answer is on show.
+  back();
+  ASSERT_TRUE(waitFor([&] { return view.request().url == plain; }));
+  back();
+  ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(shell.execute("tap 重新提交"));
+  ASSERT_TRUE(waitForPage(view, "document.title == '已投票'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(posts(), 2);
+  EXPECT_EQ(nav->topViewController(), web.get());
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.title == '投票页'"));
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(posts(), 2);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+TEST_F(PageHistoryTest, APagesOwnBackAfterItsOwnPushStateStepsOneEntry) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  stranger->addPrefixAction(
+      "mob", "steps",
+      [](const station::Request&) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw =
+            "<html><head><title>自走页</title></head><body style='margin:0'>"
+            "<button id='back' style='font-size:40px' onclick='history.back()'>返回</button><script>"
+            "var b=location.pathname;history.pushState({n:1},'',b+'/1');history.pushState({n:2},'',b+'/2');"
+            "</script></body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  const std::string steps = stranger->hostUrl("mob") + "steps";
+  auto nav = stack();
+  auto web = push(nav, steps);
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  ASSERT_TRUE(waitFor([&] { return view.request().url == steps + "/2"; }));
+  auto button = drawnAt(view, "#back");
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(driver.tapAt(*button));
+  ASSERT_TRUE(waitFor([&] { return view.request().url == steps + "/1"; })) << view.request().url;
+  EXPECT_EQ(js(view, "location.pathname"), "/mob/steps/1");
+  // Our back skips the steps the page made with no tap of the person's: the screen goes.
+  back();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
 }  // namespace
