@@ -11,6 +11,7 @@
 
 using ui::PageHistory;
 
+namespace page_history_test {
 namespace {
 
 // Our pages are on "n" (news), "m" (more news); pages from elsewhere on "o" and "p".
@@ -332,3 +333,4 @@ TEST(PageHistoryTableTest, OutOfRangeStepsChangeNothing) {
 }
 
 }  // namespace
+}  // namespace page_history_test

@@ -10,6 +10,7 @@
 
 using namespace web_test;
 
+namespace display_end_test {
 namespace {
 
 using DisplayEndTest = EngineStartedWorld;
@@ -67,3 +68,4 @@ TEST_F(DisplayEndTest, TextSelectedOnANewDisplayLeavesTheEngineAnswering) {
 }
 
 }  // namespace
+}  // namespace display_end_test

@@ -9,6 +9,7 @@
 
 using namespace web_test;
 
+namespace page_bridge_test {
 namespace {
 
 // Records every question the view asks, with who sent the step; refuses addresses that say so, so
@@ -38,19 +39,6 @@ class PageBridgeTest : public EngineStartedWorld {
     EngineStartedWorld::SetUp();
     // The pages under /outside play a host we do not trust: they run in a process apart.
     ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/outside") == std::string::npos; });
-  }
-
-  // Serves the markup under the station's mob host at /<name>.
-  void serve(const std::string& name, const std::string& html) {
-    station.addPrefixAction(
-        "mob", name,
-        [html](const station::Request&) {
-          station::Reply reply;
-          reply.raw = html;
-          reply.contentType = "text/html; charset=utf-8";
-          return reply;
-        },
-        station::Signing::None);
   }
 
   // The station's pages under another origin (another host name for the same server): an advert's.
@@ -373,3 +361,4 @@ TEST_F(PageBridgeTest, ATappedBlankLinkOpensBesideAnOutsideFrameAndOneInTheFrame
 }
 
 }  // namespace
+}  // namespace page_bridge_test

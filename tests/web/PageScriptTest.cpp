@@ -19,19 +19,6 @@ class PageScriptTest : public EngineStartedWorld {
     ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/outside") == std::string::npos; });
   }
 
-  // Serves the markup under the station's mob host at /<name>.
-  void serve(const std::string& name, const std::string& html) {
-    station.addPrefixAction(
-        "mob", name,
-        [html](const station::Request&) {
-          station::Reply reply;
-          reply.raw = html;
-          reply.contentType = "text/html; charset=utf-8";
-          return reply;
-        },
-        station::Signing::None);
-  }
-
   std::string hostOfStation() const {
     const std::string base = station.baseUrl();
     return base.substr(base.find("://") + 3, base.size() - base.find("://") - 4);

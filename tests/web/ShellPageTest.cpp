@@ -11,6 +11,7 @@
 
 using namespace web_test;
 
+namespace shell_page_test {
 namespace {
 
 class ShellPageTest : public EngineStartedWorld {
@@ -23,15 +24,7 @@ class ShellPageTest : public EngineStartedWorld {
 
   // Serves the markup under the station's mob host at /<name>, and opens it in a web screen.
   std::shared_ptr<WebController> openServed(const std::string& name, const std::string& html) {
-    station.addPrefixAction(
-        "mob", name,
-        [html](const station::Request&) {
-          station::Reply reply;
-          reply.raw = html;
-          reply.contentType = "text/html; charset=utf-8";
-          return reply;
-        },
-        station::Signing::None);
+    serve(name, html);
     auto web = open(station.hostUrl("mob") + name);
     if (web) {
       EXPECT_TRUE(waitFor([&] { return !web->webView->isLoading() && web->webView->isPageDrawn(); }));
@@ -150,3 +143,4 @@ TEST_F(ShellPageTest, JsRunsTheExpressionOnceAsTyped) {
 }
 
 }  // namespace
+}  // namespace shell_page_test

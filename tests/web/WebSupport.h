@@ -77,6 +77,19 @@ class WebWorld : public UiWorld {
     return pageAddress + config.getUrlJumpMatchString().value_or("") + foundation::percentEscape(base64.value_or(""));
   }
 
+  // Serves the markup under the station's mob host at /<name>.
+  void serve(const std::string& name, const std::string& html) {
+    station.addPrefixAction(
+        "mob", name,
+        [html](const station::Request&) {
+          station::Reply reply;
+          reply.raw = html;
+          reply.contentType = "text/html; charset=utf-8";
+          return reply;
+        },
+        station::Signing::None);
+  }
+
   // Turns the loop until the condition holds (replies of the station come from its thread).
   bool waitUntil(const std::function<bool()>& condition) {
     return loop.runUntil(condition, 10 * testing_support::kSlowdown);
