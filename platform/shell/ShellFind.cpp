@@ -53,16 +53,6 @@ ui::View* findPictureButtonIn(ui::View& view, const std::string& name) {
   return nullptr;
 }
 
-// The same in every shown window, front-most first.
-ui::View* findPictureButton(const std::string& typed) {
-  const std::string name = bareName(typed);
-  for (const auto& window : ui::Application::sharedApplication().windows()) {
-    window->layoutIfNeeded();
-    if (auto* found = findPictureButtonIn(*window, name)) return found;
-  }
-  return nullptr;
-}
-
 // Scrolls every scroll view around the view so that the view is in sight, as a person scrolls to
 // what they want to tap.
 void scrollIntoSight(ui::View& view) {
@@ -79,6 +69,16 @@ void scrollIntoSight(ui::View& view) {
 }
 
 }  // namespace
+
+// findPictureButtonIn over every shown window, front-most first.
+ui::View* findPictureButton(const std::string& typed) {
+  const std::string name = bareName(typed);
+  for (const auto& window : ui::Application::sharedApplication().windows()) {
+    window->layoutIfNeeded();
+    if (auto* found = findPictureButtonIn(*window, name)) return found;
+  }
+  return nullptr;
+}
 
 void Shell::tap(const std::string& argument) {
   if (argument.empty()) {

@@ -9,6 +9,7 @@
 
 namespace ui {
 class Driver;
+class View;
 class WebView;
 class Window;
 }  // namespace ui
@@ -24,6 +25,9 @@ constexpr double kLongestWaitSeconds = 3600;
 // none, and the screens below it stay in reach.
 ui::Window* screenWindow();
 
+// A button that shows a picture of that name and no text (as the view tree prints it after
+// `image=`), front-most first in every shown window; `tap` and `waitfor` find it by that name.
+ui::View* findPictureButton(const std::string& typed);
 // The web view a person sees: the front-most shown web view of the screens' window (presented
 // screens are in the window's tree too).
 ui::WebView* webViewOnShow();

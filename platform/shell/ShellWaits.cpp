@@ -17,7 +17,6 @@
 
 #include <ostream>
 #include <utility>
-#include <vector>
 
 namespace shell {
 
@@ -136,8 +135,7 @@ bool Shell::settleByLook(double most) {
   return false;
 }
 
-// "waitfor TEXT|#TAG [SECONDS]": the loop turns until something on screen shows TEXT (or any of
-// "A|B|C"), found as
+// "waitfor TEXT|#TAG [SECONDS]": the loop turns until something on screen shows TEXT, found as
 // `tap` finds it, SECONDS at most; for a screen that shows what a script needs while a request it
 // also made is still held, where `idle` would wait to its limit.
 void Shell::waitFor(const std::string& argument) {
@@ -148,31 +146,18 @@ void Shell::waitFor(const std::string& argument) {
   }
   const std::string target = asked->first;
   const double most = asked->second;
-  // "A|B|C" waits for any of them: a clock that moves a second at a time on a timer may pass over
-  // one reading on a busy machine, and a script waits for it to have moved, not for one reading.
-  std::vector<std::string> targets;
-  for (size_t from = 0;;) {
-    const size_t bar = target.find('|', from);
-    if (std::string one = foundation::trim(target.substr(from, bar - from)); !one.empty()) targets.push_back(one);
-    if (bar == std::string::npos) break;
-    from = bar + 1;
-  }
   ui::Driver driver;
   auto shows = [&] {
-    for (const std::string& t : targets)
-      if (driver.find(t) || (t[0] == '#' && driver.findPath(t)) || driver.findContaining(t)) return true;
-    return false;
+    return driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target) ||
+           findPictureButton(target);
   };
   // A web page's text shows too, as `tap` finds it there: in an engine's page, or in the text of a
   // page read without one.
   auto pageShows = [&] {
     ui::WebView* web = webViewOnShow();
     if (!web) return false;
-    for (const std::string& t : targets)
-      if (web->usesEngine() ? pageElementAt(*web, t, kPageAnswerSeconds).has_value()
-                            : web->page().text().find(t) != std::string::npos)
-        return true;
-    return false;
+    if (web->usesEngine()) return pageElementAt(*web, target, kPageAnswerSeconds).has_value();
+    return web->page().text().find(target) != std::string::npos;
   };
   constexpr double kStep = 0.1;
   auto& loop = foundation::RunLoop::main();

@@ -169,6 +169,10 @@ TEST(Shell, PictureButtonIsShownAndTappedByItsPictureName) {
     out.str("");
     EXPECT_TRUE(shell.execute("tap " + name));
     EXPECT_EQ(voices, before + 1) << out.str();
+    // `waitfor` finds it as `tap` does (a player's button that turns to play at the movie's end).
+    out.str("");
+    EXPECT_TRUE(shell.execute("waitfor " + name + " 1"));
+    EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
   }
   out.str("");
   EXPECT_TRUE(shell.execute("tap no_such_picture"));
@@ -205,15 +209,6 @@ TEST(Shell, TapScrollsToAViewBelowTheFoldAndFollowsPageLinks) {
   out.str("");
   EXPECT_TRUE(shell.execute("waitfor 更多报道 1"));
   EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
-  // Any of several texts will do, on the page or among the views.
-  for (const char* line : {"waitfor 没有的字|更多报道 1", "waitfor 远处的按钮 | 没有的字 1"}) {
-    out.str("");
-    EXPECT_TRUE(shell.execute(line));
-    EXPECT_EQ(out.str().find("nothing on screen shows"), std::string::npos) << line << "\n" << out.str();
-  }
-  out.str("");
-  EXPECT_TRUE(shell.execute("waitfor 没有的字|也没有 0.2"));
-  EXPECT_NE(out.str().find("nothing on screen shows"), std::string::npos) << out.str();
   EXPECT_TRUE(shell.execute("tap 更多报道"));
   ASSERT_FALSE(web->loadedRequestsForTesting().empty());
   EXPECT_EQ(web->loadedRequestsForTesting().back().url, "http://h.cn/more");
