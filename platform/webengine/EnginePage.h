@@ -318,12 +318,6 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool leaving_ = false;
   void leave();
   bool frameInFlight_ = false;
-  // The main frame's documents, counted as each commits (or a view kept aside is shown again), and
-  // the one whose picture the program was last sent and the one of the picture being taken. A click
-  // goes only to the document the person saw: one that comes before the document's first picture
-  // was made on the page before, and goes nowhere (the press decides for its release too).
-  uint64_t documents_ = 0, drawnDocument_ = 0, pictureDocument_ = 0;
-  bool clickDropped_ = false;
   FrameCapture capture_;
   EventTranslator events_;
 };

@@ -32,7 +32,6 @@ void EnginePage::frameTick() {
 
 void EnginePage::takeFrame() {
   frameInFlight_ = true;
-  pictureDocument_ = documents_;
   webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
                                engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
@@ -53,7 +52,6 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
     cairo_surface_destroy(surface);
     return;
   }
-  self->drawnDocument_ = self->pictureDocument_;
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured
   // in the program's world: the engine runs a script it is asked for as a person's gesture, and a

@@ -32,11 +32,6 @@ EventTarget EnginePage::eventTarget() const {
 
 void EnginePage::pointer(Pointer kind, double x, double y) {
   if (!view_) return;
-  // A press on the picture of a document that has given way to another (the second click of a
-  // double click on a link, once the link's page has come) would land on a page the person has not
-  // seen: the click goes nowhere.
-  if (kind == Pointer::Down) clickDropped_ = drawnDocument_ != documents_;
-  if (clickDropped_) return;
   events_.pointer(eventTarget(), kind, x, y);
   if (kind == Pointer::Up) {
     personsInput_ = g_get_monotonic_time();

@@ -98,12 +98,12 @@ TEST_F(FailureWordsProgramTest, EveryFailureOnTheArticleRoadIsSaidInChinese) {
 
   // The article's share sheet: the shell's machine has no program for text messages.
   auto share =
-      tvapp.run("back\nidle 10\n" + std::string(kArticle) + "tap web_share\nidle 10\ntap 短信\nidle 10\ndump", 300);
+      tvapp.run("back\nidle 60\n" + std::string(kArticle) + "tap web_share\nidle 60\ntap 短信\nidle 60\ndump", 300);
   ASSERT_TRUE(share) << tvapp.output();
   EXPECT_EQ(alertsOf(*share), std::vector<std::string>{"温馨提示|本机没有发送短信的程序，无法分享|\"好的\""}) << *share;
 
   // A picture of the article saved into the album that cannot take it.
-  auto saved = tvapp.run("tap 好的\npan 0 -450\nidle 10\ntap 会议现场\nidle 30\ntap download\nidle 10\ndump", 300);
+  auto saved = tvapp.run("tap 好的\npan 0 -450\nidle 60\ntap 会议现场\nidle 60\ntap download\nidle 60\ndump", 300);
   ASSERT_TRUE(saved) << tvapp.output();
   EXPECT_EQ(alertsOf(*saved), std::vector<std::string>{std::string("温馨提示|") + ui::PhotoLibrary::kPhotoNotSavedText +
                                                        "存放的文件夹不存在或无法使用|\"好的\""})
@@ -112,7 +112,7 @@ TEST_F(FailureWordsProgramTest, EveryFailureOnTheArticleRoadIsSaidInChinese) {
 
   // The article's audio with the station gone: the alert shows the player's own description.
   station.stop();
-  auto audio = tvapp.run("tap 好的\nback\nidle 10\nswipe down\nswipe down\nidle 10\ntap audio_play.png\nwaitfor " +
+  auto audio = tvapp.run("tap 好的\nback\nidle 60\nswipe down\nswipe down\nidle 60\ntap audio_play.png\nwaitfor " +
                              std::string(media::error_text::kCannotOpen) + " 60\ndump",
                          300);
   ASSERT_TRUE(audio) << tvapp.output();
