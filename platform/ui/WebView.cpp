@@ -466,6 +466,7 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     auto v = alive();
     if (!v || frame.width <= 0 || frame.height <= 0) return;
     v->engineFrame_ = Image::withPixels(frame.width, frame.height, std::move(frame.rgba), frame.scale);
+    v->engineFrameDocument_ = frame.document;
     if (!v->loading_) v->setEngineBusy(false);
     if (contentHeight > 0 && std::abs(contentHeight - v->scroll_->contentSize().height) > 0.5)
       v->setContentHeight(contentHeight);
@@ -636,8 +637,8 @@ void WebView::engineTap(Point point) {
   // The page's dialogs that follow the person's touch are not "in a row" with those before it.
   dialogsInARow_ = 0;
   becomeFirstResponder();
-  engine_->pointer(webengine::Pointer::Down, point.x, point.y);
-  engine_->pointer(webengine::Pointer::Up, point.x, point.y);
+  engine_->pointer(webengine::Pointer::Down, point.x, point.y, engineFrameDocument_);
+  engine_->pointer(webengine::Pointer::Up, point.x, point.y, engineFrameDocument_);
 }
 
 void WebView::engineDialog(uint64_t dialog, const std::string& message, bool confirm,
@@ -944,6 +945,7 @@ void WebView::engineFailure(const std::string& message) {
   failureView_->setHidden(false);
   bringSubviewToFront(failureView_.get());
   engineFrame_.reset();
+  engineFrameDocument_ = 0;
   setNeedsLayout();
   layoutSubviews();
   if (loading_) {

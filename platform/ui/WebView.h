@@ -319,6 +319,8 @@ class WebView : public View, public TextInput {
   std::unique_ptr<webengine::Page> engine_;
   std::shared_ptr<EngineListener> engineListener_;
   ImageRef engineFrame_;
+  // The engine's document the picture shows: a touch is aimed at it.
+  uint64_t engineFrameDocument_ = 0;
   bool engineTried_ = false;
   // The engine is starting for this view: the page on show loads once it has, and the scripts sent
   // meanwhile run then, in order.

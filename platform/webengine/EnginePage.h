@@ -94,7 +94,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void evaluate(const std::string& script, ScriptDone done, const char* world = nullptr);
   void decide(uint64_t decision, bool allow);
   void answerDialog(uint64_t dialog, bool confirmed, const std::string& text);
-  void pointer(Pointer kind, double x, double y);
+  void pointer(Pointer kind, double x, double y, uint64_t document);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
   void key(Key key, bool shift);
@@ -318,6 +318,12 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool leaving_ = false;
   void leave();
   bool frameInFlight_ = false;
+  // The main frame's documents, counted as each commits (or a view kept aside is shown again), and
+  // the one on show when the picture in flight was asked for: a picture that comes after another
+  // document has taken its place shows a page that is gone, and is taken again.
+  uint64_t documents_ = 0, pictureDocument_ = 0;
+  // The person's press went to a document no longer on show: its move and release go nowhere too.
+  bool clickDropped_ = false;
   FrameCapture capture_;
   EventTranslator events_;
 };

@@ -32,6 +32,7 @@ void EnginePage::frameTick() {
 
 void EnginePage::takeFrame() {
   frameInFlight_ = true;
+  pictureDocument_ = documents_;
   webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
                                engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
@@ -48,11 +49,13 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   }
   self->frameInFlight_ = false;
   if (!surface) return;
-  if (!self->shows(source)) {
+  if (!self->shows(source) || self->pictureDocument_ != self->documents_) {
     cairo_surface_destroy(surface);
+    self->wake();
     return;
   }
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
+  frame->document = self->pictureDocument_;
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured
   // in the program's world: the engine runs a script it is asked for as a person's gesture, and a
   // page function run from here (a replaced Array.prototype.join) would step with one several times
@@ -71,6 +74,10 @@ void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer d
   if (error) g_error_free(error);
   if (!self) return;
   std::shared_ptr<const Frame> frame = call->frame;
+  if (frame->document != self->documents_) {
+    self->wake();
+    return;
+  }
   if (!self->capture_.isNew(frame, cw, ch)) return;
   // A copy of its own goes to the program: nothing the engine allocates is shared.
   self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });

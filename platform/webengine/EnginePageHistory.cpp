@@ -68,6 +68,7 @@ void EnginePage::showKept(KeptView kept) {
   servedFolder_ = kept.servedFolder;
   servedHtml_ = kept.servedHtml;
   provisional_ = false;
+  ++documents_;
   const gchar* uri = webkit_web_view_get_uri(view_);
   committed_ = uri ? uri : "";
   rememberShownItem();

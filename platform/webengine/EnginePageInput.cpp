@@ -30,8 +30,10 @@ EventTarget EnginePage::eventTarget() const {
   return {GTK_WIDGET(view_), scale_, engine_.pointerDevice(), engine_.keyboardDevice()};
 }
 
-void EnginePage::pointer(Pointer kind, double x, double y) {
+void EnginePage::pointer(Pointer kind, double x, double y, uint64_t document) {
   if (!view_) return;
+  if (kind == Pointer::Down) clickDropped_ = document != documents_;
+  if (clickDropped_) return;
   events_.pointer(eventTarget(), kind, x, y);
   if (kind == Pointer::Up) {
     personsInput_ = g_get_monotonic_time();

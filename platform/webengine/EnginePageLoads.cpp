@@ -130,6 +130,7 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->mainLoad_.redirected = true;
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional_ = false;
+    ++self->documents_;
     // A step moved to another process has its page there now; the engine tells of that one's end.
     if (self->stepPid_) self->pagePid_ = self->stepPid_;
     self->forgetStepProcess();

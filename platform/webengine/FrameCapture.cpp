@@ -68,8 +68,9 @@ std::shared_ptr<Frame> FrameCapture::pictureOf(cairo_surface_t* snapshot, double
 }
 
 bool FrameCapture::isNew(const std::shared_ptr<const Frame>& frame, double contentWidth, double contentHeight) {
-  const bool same = lastFrame_ && lastFrame_->width == frame->width && lastFrame_->height == frame->height &&
-                    lastFrame_->rgba == frame->rgba && contentWidth == lastContentW_ && contentHeight == lastContentH_;
+  const bool same = lastFrame_ && lastFrame_->document == frame->document && lastFrame_->width == frame->width &&
+                    lastFrame_->height == frame->height && lastFrame_->rgba == frame->rgba &&
+                    contentWidth == lastContentW_ && contentHeight == lastContentH_;
   if (same) return false;
   lastFrame_ = frame;
   lastContentW_ = contentWidth;

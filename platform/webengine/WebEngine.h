@@ -75,6 +75,9 @@ struct MainLoad {
 struct Frame {
   int width = 0, height = 0;
   double scale = 1;
+  // Which of the page's documents the picture shows: the engine counts the main frame's documents
+  // as each comes (a view kept aside shown again is one too), from 1.
+  uint64_t document = 0;
   // Row after row, four bytes a pixel (red, green, blue, alpha), opaque.
   std::vector<uint8_t> rgba;
 };
@@ -173,8 +176,11 @@ class Page {
   virtual void decide(uint64_t decision, bool allow) = 0;
   // A prompt confirmed answers `text`; one dismissed answers null.
   virtual void answerDialog(uint64_t dialog, bool confirmed, const std::string& text) = 0;
-  // A finger or the mouse at a point of the part in sight.
-  virtual void pointer(Pointer kind, double x, double y) = 0;
+  // A finger or the mouse at a point of the part in sight, aimed at the document of the picture the
+  // person sees (Frame::document; 0 before any). A press on a document that has given way to
+  // another (the second click of a double click on a link, once the link's page has come) would
+  // land on a page the person has not seen: it goes nowhere, and its move and release with it.
+  virtual void pointer(Pointer kind, double x, double y, uint64_t document) = 0;
   virtual void wheel(double x, double y, double dx, double dy) = 0;
   // Typed text into what has the page's focus.
   // Typed text and keys after a click wait until the page has taken the click, so that they go

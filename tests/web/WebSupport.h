@@ -23,6 +23,7 @@
 #include "view/common/ShareService.h"
 #include "view/common/WebController.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -78,10 +79,11 @@ class WebWorld : public UiWorld {
   }
 
   // Serves the markup under the station's mob host at /<name>.
-  void serve(const std::string& name, const std::string& html) {
+  void serve(const std::string& name, const std::string& html, std::shared_ptr<std::atomic<int>> asked = nullptr) {
     station.addPrefixAction(
         "mob", name,
-        [html](const station::Request&) {
+        [html, asked](const station::Request&) {
+          if (asked) ++*asked;
           station::Reply reply;
           reply.raw = html;
           reply.contentType = "text/html; charset=utf-8";

@@ -1,4 +1,5 @@
-// A web page's steps in the desktop window: Alt+Right (and the mouse's forward button) steps
+// A web page's steps in the desktop window: a double click on a link is one step, whenever the
+// link's page comes; Alt+Right (and the mouse's forward button) steps
 // forward where Alt+Left stepped back; Escape in a page's field is the field's, and the page with
 // what was typed stays, while Alt+Left and Escape elsewhere in the page still leave.
 #include "web/EngineSupport.h"
@@ -40,6 +41,48 @@ class PageStepsTest : public web_test::EngineStartedWorld {
   std::shared_ptr<PzNavigationController> nav_;
   std::shared_ptr<ui::ViewController> root_;
 };
+
+// The link's page comes between the two clicks and is not drawn yet (its process is busy): the
+// second click was made on the link, and goes nowhere rather than to what lies there on the page
+// that came.
+TEST_F(PageStepsTest, ADoubleClickOnALinkIsOneStep) {
+  web_test::StationHold hold(station, "steps-hold");
+  auto thirdAsked = std::make_shared<std::atomic<int>>(0);
+  const std::string block = "style='display:block;width:300px;height:160px;background:#cde'";
+  serve("steps-first",
+        "<html><body style='margin:0'><a id=go href='steps-second' " + block + ">下一页</a></body></html>");
+  serve("steps-second",
+        "<html><head><title>第二页</title><script>var presses = 0;"
+        "addEventListener('mousedown', function (e) { if (e.isTrusted) presses++; }, true);"
+        "var x = new XMLHttpRequest(); x.open('GET', 'steps-hold?' + Date.now(), false);"
+        "try { x.send(); } catch (e) {}</script></head>"
+        "<body style='margin:0'><a id=next href='steps-third' " +
+            block + ">再下一页</a></body></html>");
+  serve("steps-third", "<html><head><title>第三页</title></head><body>第三页</body></html>", thirdAsked);
+
+  auto view = plainView();
+  view->loadRequest(station.hostUrl("mob") + "steps-first");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn(); }));
+  window->layoutIfNeeded();
+  auto at = drawnAt(*view, "#go");
+  ASSERT_TRUE(at);
+  input.press(*at);
+  input.release(*at);
+  // The link's page has come (the view holds a step back to the first) and waits in its script.
+  ASSERT_TRUE(waitFor([&] { return view->canGoBack() && hold.asked() > 0; }));
+  input.press(*at, 2);
+  input.release(*at);
+  hold.release();
+
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn(); }));
+  EXPECT_EQ(js(*view, "location.pathname + ' ' + presses"), "/mob/steps-second 0")
+      << "the second click reached the page that came after it was made";
+  EXPECT_EQ(view->title(), "第二页");
+  EXPECT_EQ(thirdAsked->load(), 0);
+  // The page that came takes a click once drawn.
+  ASSERT_TRUE(click(*view, "#next"));
+  EXPECT_TRUE(waitFor([&] { return view->title() == "第三页"; })) << view->title();
+}
 
 // Alt+Right and the mouse's forward button (both the window's Forward) step the web screen's page
 // forward where Alt+Left stepped it back; with nothing forward they do nothing.
