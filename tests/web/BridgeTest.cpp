@@ -204,11 +204,29 @@ TEST_F(BridgeTest, ShareResultsReachEveryOpenContainer) {
 TEST_F(BridgeTest, DeviceUploadAddressOpensThePictureSheetAndTappedLinksBecomeTheUrl) {
   auto web = open(page("news.html"));
   ASSERT_TRUE(web);
-  EXPECT_FALSE(web->webView->navigate(page("x.html?next=deviceupfile")));
+  EXPECT_FALSE(web->webView->clickLink(page("x.html?next=deviceupfile")));
   auto sheets = ui::ActionSheet::visibleSheets();
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0]->buttonTitles(), (std::vector<std::string>{"拍照", "从相册中选择", "取消"}));
   sheets[0]->dismissWithClickedButtonIndex(sheets[0]->cancelButtonIndex(), false);
+
+  // The sheet is the bridge's too: only the person's tap in our page's own document opens it.
+  struct Case {
+    const char* why;
+    ui::WebNavigationSender sender;
+    bool opens;
+  };
+  for (const Case& c : {Case{"a frame's, tapped", {"", true}, false},
+                        Case{"a page elsewhere, tapped", {"http://example.com/a.html", true}, false},
+                        Case{"our page's script", {page("news.html"), false}, false},
+                        Case{"our page's, tapped", {page("news.html"), true}, true}}) {
+    SCOPED_TRACE(c.why);
+    const auto type = c.sender.tapped ? ui::WebViewNavigationType::LinkClicked : ui::WebViewNavigationType::Other;
+    EXPECT_FALSE(web->webView->navigate(page("deviceupfile"), type, c.sender));
+    auto shown = ui::ActionSheet::visibleSheets();
+    EXPECT_EQ(shown.size(), c.opens ? 1u : 0u);
+    for (const auto& sheet : shown) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+  }
 
   EXPECT_TRUE(web->webView->navigate(page("activity.html")));
   EXPECT_EQ(web->url(), page("news.html")) << "a load by script keeps url";

@@ -282,22 +282,34 @@ TEST_F(PageBridgeTest, AFramesCommandsGetNothingAndOurPagesTappedButtonsOpenThei
   ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
 }
 
-// A page elsewhere, reached by the person's tap on our page, steps back to ours as it sends the
-// bridge a login: the command is its own, judged as its own, and the session goes to no function of
-// our page.
-// Off until the race it shows is closed: now and then (1 run in 4 on a busy machine) the jump the
-// outside page makes at once after its history.back() is still judged as our page's, and the
-// signed-in session reaches the callback. Run it with --gtest_also_run_disabled_tests.
-TEST_F(PageBridgeTest, DISABLED_ACommandFromAPageElsewhereSteppedBackFromIsRefused) {
+// A stranger's page, reached by the person's tap on our page, steps back to ours as it sends the
+// bridge a login: the command is its own, judged as its own (another host, which the edition does
+// not trust), and the session goes to no function of our page, whichever comes first.
+TEST_F(PageBridgeTest, ACommandFromAPageElsewhereSteppedBackFromIsRefused) {
   request_test::signIn("tok123");
+  station::Station::Options elsewhere;
+  elsewhere.host = "127.0.0.2";
+  station::Station stranger(elsewhere);
+  stranger.setLogSink([](const std::string&) {});
   const std::string ours = station.hostUrl("mob") + "stepped_page";
   const std::string jump = jumpLink(ours, "t=login&callback=record");
-  serve("outside_back",
-        "<!doctype html><body>别处<script>history.back();location.href=" + quoted(jump) + ";</script></body>");
+  stranger.addPrefixAction(
+      "mob", "outside_back",
+      [jump](const station::Request&) {
+        station::Reply reply;
+        reply.raw =
+            "<!doctype html><body>别处<script>history.back();location.href=" + quoted(jump) + ";</script></body>";
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+      },
+      station::Signing::None);
+  ASSERT_TRUE(stranger.start(0));
+  const std::string outside = stranger.hostUrl("mob") + "outside_back";
+  ASSERT_EQ(outside.rfind("http://127.0.0.2:", 0), 0u);
   serve("stepped_page",
         "<!doctype html><head><title>我们的页</title><script>function record(s){window.__got="
         "JSON.stringify(s)}</script></head><body style='margin:0'><a id='away' href='" +
-            elsewhere("outside_back") + "' style='display:block;height:80px;font-size:40px'>别处</a></body>");
+            outside + "' style='display:block;height:80px;font-size:40px'>别处</a></body>");
   auto web = open(ours);
   ASSERT_TRUE(web && web->webView);
   ui::WebView& view = *web->webView;
@@ -305,12 +317,13 @@ TEST_F(PageBridgeTest, DISABLED_ACommandFromAPageElsewhereSteppedBackFromIsRefus
   auto away = drawnAt(view, "#away");
   ASSERT_TRUE(away);
   ASSERT_TRUE(driver.tapAt(*away));
-  ASSERT_TRUE(waitFor([&] { return view.request().url.find("outside_back") != std::string::npos; }));
+  ASSERT_TRUE(waitFor([&] { return view.request().url == outside; }));
   ASSERT_TRUE(waitFor([&] { return view.request().url == ours && !view.isLoading() && view.isPageDrawn(); }));
   ASSERT_TRUE(waitForPage(view, "document.title=='我们的页'"));
   ASSERT_NO_FATAL_FAILURE(settle(view));
   EXPECT_FALSE(answered(view));
   EXPECT_EQ(js(view, "String(window.__got)"), "undefined");
+  stranger.stop();
 }
 
 // A link that opens a window (target=_blank), tapped in the main frame's own document beside a

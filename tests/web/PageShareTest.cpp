@@ -121,7 +121,7 @@ TEST_F(PageShareTest, ForumUploadSendsThePictureAndHandsTheEscapedAddressesToThe
   ASSERT_TRUE(web);
   UserService::sharedInstance().removeUserInfo();  // the address was fixed when the page opened
 
-  web->webView->navigate(station.hostUrl("bbs") + "deviceupfile");
+  web->webView->clickLink(station.hostUrl("bbs") + "deviceupfile");
   auto sheets = ui::ActionSheet::visibleSheets();
   ASSERT_EQ(sheets.size(), 1u);
   sheets[0]->dismissWithClickedButtonIndex(0, false);  // "拍照"
@@ -149,7 +149,7 @@ TEST_F(PageShareTest, ForumUploadRefusalShowsTheMessageAndUnavailableSourcesDoNo
   ASSERT_TRUE(web);
   ui::ImagePickerController::setSourceTypeAvailableForTesting(ui::ImagePickerController::SourceType::PhotoLibrary,
                                                               false);
-  web->webView->navigate(station.hostUrl("bbs") + "deviceupfile");
+  web->webView->clickLink(station.hostUrl("bbs") + "deviceupfile");
   ui::ActionSheet::visibleSheets().at(0)->dismissWithClickedButtonIndex(1, false);
   driver.wait(1);
   EXPECT_FALSE(navs.back()->presentedViewController());

@@ -490,7 +490,7 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::We
                                                       ui::WebViewNavigationType navigationType) {
   const std::string& address = request.url;
   if (address.find(kUploadCommand) != std::string::npos) {
-    showPictureSheet();
+    if (bridgeTakes(request, kUploadCommand, true)) showPictureSheet();
     return false;
   }
   auto& jump = JumpDispatcher::shared();
@@ -517,6 +517,15 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::We
       AlertTool::showMessage(LinkPolicy::kRefusedText);
     return false;
   }
+  // A signed-in session answer asks nothing of the person.
+  const bool answersAtOnce = command == "login" && UserService::sharedInstance().isLogin();
+  if (!bridgeTakes(request, command, !answersAtOnce)) return false;
+  // A command is no page: the page the login reloads, signed, stays the one that sent it.
+  runBridgeCommand(command, item->switch_value_iphone.value_or(""), item->callback.value_or(""));
+  return false;
+}
+
+bool WebController::bridgeTakes(const ui::WebRequest& request, const std::string& command, bool opensForPerson) {
   // The command is answered for the document that sent it, never for the page on show (which a page
   // reached by a tap may have stepped back from as it sent it): only the main frame's own document
   // of a station host may ask, never a frame inside it (an advert), which could otherwise choose the
@@ -532,15 +541,12 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::We
     return false;
   }
   // A screen or a sheet opens only for the person's tap in that document, as every other step a
-  // page takes for the person; a signed-in session answer asks nothing of the person.
-  const bool answersAtOnce = command == "login" && UserService::sharedInstance().isLogin();
-  if (!answersAtOnce && !sender.tapped) {
+  // page takes for the person.
+  if (opensForPerson && !sender.tapped) {
     foundation::log::info("the bridge's \"" + command + "\" came without a tap on the page: nothing opens");
     return false;
   }
-  // A command is no page: the page the login reloads, signed, stays the one that sent it.
-  runBridgeCommand(command, item->switch_value_iphone.value_or(""), item->callback.value_or(""));
-  return false;
+  return true;
 }
 
 void WebController::runBridgeCommand(const std::string& command, const std::string& value,

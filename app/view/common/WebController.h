@@ -154,6 +154,9 @@ class WebController : public BaseViewController,
 
  private:
   void answerSession(const std::string& callback);
+  // Whether the bridge takes `command` from the document that sent the request; one that opens a
+  // screen or a sheet (`opensForPerson`) only on the person's tap there.
+  bool bridgeTakes(const ui::WebRequest& request, const std::string& command, bool opensForPerson);
   void runBridgeCommand(const std::string& command, const std::string& value, const std::string& callback);
   void showPictureSheet();
   void presentPicker(const std::shared_ptr<ui::ImagePickerController>& picker);
