@@ -80,10 +80,12 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
       "type " + title, "tap #contentTextView", "type 今晚在滨江步道拍到的灯光和江面。", "tap 分类", "tap 城市随拍",
       "tap 提交", "dump list after", "tap " + title,
       // A dump lays the page out, so the picture row that shows at its bottom edge starts loading.
-      // The video plays for a while before its clock is read: no text shows that its clock has moved
-      // on (a reading on the way lasts a second, which a busy machine's timer passed over, and the
-      // player's controls fade out while it plays).
-      "dump detail", "screenshot " + detailShot, "tap #myshot_play", "wait 4", "dump playing", "quit"};
+      // The video's clock is read once the movie has played to its end and its button offers to play
+      // again (a reading on the way lasts a second, which a busy machine's timer may pass over). The
+      // control bar fades out a moment after it comes, as the movie plays: a tap on the picture
+      // brings it back (before it fades, the tap hides it and the fade's own turn brings it back).
+      "dump detail", "screenshot " + detailShot, "tap #myshot_play", "tap #video_picture", "waitfor video_play 60",
+      "dump playing", "quit"};
   std::string script;
   // Before each tap, dump and picture the screen settles (every reply in, every movie joined and
   // every upload sent, every transition over, at most a minute), as a person waits for a page to show

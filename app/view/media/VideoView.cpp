@@ -66,6 +66,8 @@ void VideoView::awake() {
   videoPlayCollectionView_->setAutoresizingMask(flexible);
   volumeControlView_ = std::make_shared<ui::View>(ui::Rect(0, 0, area.width(), area.height() - 40));
   volumeControlView_->setAutoresizingMask(flexible);
+  // The picture above the control bar, which a tap on shows or hides the bar.
+  volumeControlView_->setAccessibilityIdentifier("video_picture");
   volumeImageView_ = std::make_shared<ui::ImageView>(ui::Rect(area.width() - 40, 10, 26, 26));
   volumeImageView_->setImage(ui::Image::named("video_full_sound"));
   volumeImageView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
