@@ -17,12 +17,6 @@
 
 namespace submission_test {
 
-namespace {
-
-ui::ImageRef picture(int width, int height) { return ui::Image::filled(width, height, 0x3366ccff); }
-
-}  // namespace
-
 TEST_F(SubmissionWorld, TheChecksRunInOrderAndTheFirstFailureIsShown) {
   readyToUpload();
   openEditor();

@@ -19,6 +19,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/store/Keychain.h"
 #include "platform/store/ObjectStore.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/ProgressHUD.h"
@@ -32,6 +33,9 @@
 #include <vector>
 
 namespace submission_test {
+
+// A picture of one colour, as a person picks one from the album.
+inline ui::ImageRef picture(int width, int height) { return ui::Image::filled(width, height, 0x3366ccff); }
 
 class SubmissionWorld : public points_test::PointsWorld {
  protected:
