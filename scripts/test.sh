@@ -42,9 +42,12 @@ rm -rf build/test/test-results
 # stopped finding them fails too.
 python3 scripts/left-running.py --self-test
 export TVAPP_TEST_RUN="$$-$(date +%s%N)"
+# One program more than there are processors: the programs wait on their pages, players and servers
+# about a third of the time, and on two processors that idle time was minutes of a run.
+test_jobs=$((jobs + 1))
 status=0
 python3 scripts/left-running.py --run "$TVAPP_TEST_RUN" -- \
-  ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 "$@" &
+  ctest --test-dir build/test -j "$test_jobs" --output-on-failure --timeout 600 "$@" &
 checker=$!
 trap 'kill -INT "$checker" 2>/dev/null || true' INT
 trap 'kill -TERM "$checker" 2>/dev/null || true' TERM

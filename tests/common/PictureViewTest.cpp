@@ -43,8 +43,10 @@ TEST_F(PictureViewTest, RandomFillOffsetsAreWholePointsWithinTheOverflow) {
   auto view = make(ui::Rect(0, 0, 100, 100), 1);
   // 10.7 pt wider than the view (relatively): offsets from 0 to −10.
   auto picture = ui::Image::filled(1107, 1000, 0xffffffff, 10);
+  // Each draw is one of 11 offsets: 60 draws missed 0 about once in 300 runs; until both are seen,
+  // with a bound no fair draw comes near.
   bool sawZero = false, sawOther = false;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 2000 && !(sawZero && sawOther); ++i) {
     view->setImage(picture);
     double x = view->imageView()->frame().x();
     EXPECT_GE(x, -10);
