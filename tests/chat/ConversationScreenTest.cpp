@@ -290,6 +290,29 @@ class ConversationScreenTest : public ChatTest {
     settle();
   }
 
+  // Text n of some 15 KB as it is kept, sent on a full disk: the room holds a little more than a
+  // dozen.
+  static std::string roomText(int n) {
+    std::string filler;
+    for (int i = 0; i < 1250; ++i) filler += "满盘";
+    return "第" + std::to_string(n) + "条" + filler;
+  }
+  // Sends such texts until one is said to outgrow the room (the first, where `firstSaysUnkept`,
+  // says the store cannot keep them); answers that send's number, 0 when none was said.
+  int sendUntilTheRoomIsCrossed(ConversationViewController& screen, bool firstSaysUnkept) {
+    for (int n = 1; n <= 40; ++n) {
+      send(screen, roomText(n), Input::Pasted);
+      const auto said = alertsSaid();
+      if (firstSaysUnkept && n == 1) {
+        EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStoreUnavailableText});
+      } else if (!said.empty()) {
+        EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
+        return n;
+      }
+    }
+    return 0;
+  }
+
   // The sentences the screen shows, closed once read.
   static std::vector<std::string> alertsSaid() {
     std::vector<std::string> said;
@@ -876,21 +899,8 @@ TEST_F(ConversationScreenTest, TextsThatOutgrowTheRoomAreToldAtTheCrossingAndWha
   auto screen = open();
   settle();
   testing_support::leaveFree(0);
-  // Some 15 KB a text as it is kept: the room holds a little more than a dozen.
-  std::string filler;
-  for (int i = 0; i < 1250; ++i) filler += "满盘";
-  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
-  int crossing = 0;
-  for (int n = 1; n <= 40 && !crossing; ++n) {
-    send(*screen, text(n), Input::Pasted);
-    const auto said = alertsSaid();
-    if (n == 1) {
-      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStoreUnavailableText});
-    } else if (!said.empty()) {
-      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
-      crossing = n;
-    }
-  }
+  const auto text = roomText;
+  const int crossing = sendUntilTheRoomIsCrossed(*screen, true);
   ASSERT_GT(crossing, 5);
   // Told once: the texts after it are not kept either, and nothing more is said.
   for (int n = crossing + 1; n <= crossing + 2; ++n) {
@@ -942,18 +952,8 @@ TEST_F(ConversationScreenTest, TextTypedAfterTheCrossingNeverPushesOutWhatWasPro
   screen->setNav(nav);
   nav->pushViewController(screen, false);
   settle();
-  std::string filler;
-  for (int i = 0; i < 1250; ++i) filler += "满盘";
-  auto text = [&](int n) { return "第" + std::to_string(n) + "条" + filler; };
-  int crossing = 0;
-  for (int n = 1; n <= 40 && !crossing; ++n) {
-    send(*screen, text(n), Input::Pasted);
-    const auto said = alertsSaid();
-    if (!said.empty()) {
-      EXPECT_EQ(said, std::vector<std::string>{AppDelegate::kStorePartlyKeptText});
-      crossing = n;
-    }
-  }
+  const auto text = roomText;
+  const int crossing = sendUntilTheRoomIsCrossed(*screen, false);
   ASSERT_GT(crossing, 5);
   nav->popViewController(false);
   settle();

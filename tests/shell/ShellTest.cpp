@@ -225,6 +225,20 @@ class ReturnProbe : public ui::TextFieldDelegate {
     return true;
   }
 };
+
+// A search field on the page (placeholder 关键字), and the probe that hears its returns.
+struct ReturnField {
+  std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ReturnProbe> probe;
+};
+ReturnField addReturnField(ui::ViewController& page) {
+  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 34));
+  field->setPlaceholder("关键字");
+  auto probe = std::make_shared<ReturnProbe>();
+  field->setDelegate(probe);
+  page.view()->addSubview(field);
+  return {field, probe};
+}
 }  // namespace
 
 // A tap by text goes to the control that shows it before a title of the same words (the
@@ -253,11 +267,7 @@ TEST(Shell, ReturnPressesTheKeyboardsReturnKeyOfTheFieldBeingEdited) {
   UiSandbox sandbox;
   auto page = std::make_shared<ui::ViewController>();
   sandbox.window->setRootViewController(page);
-  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 34));
-  field->setPlaceholder("关键字");
-  auto probe = std::make_shared<ReturnProbe>();
-  field->setDelegate(probe);
-  page->view()->addSubview(field);
+  auto [field, probe] = addReturnField(*page);
   std::ostringstream out;
   shell::Shell shell(out);
 
@@ -279,11 +289,7 @@ TEST(Shell, ReturnOverAnAlertAnswersTheAlertAndNotTheFieldBehindIt) {
   UiSandbox sandbox;
   auto page = std::make_shared<ui::ViewController>();
   sandbox.window->setRootViewController(page);
-  auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 34));
-  field->setPlaceholder("关键字");
-  auto probe = std::make_shared<ReturnProbe>();
-  field->setDelegate(probe);
-  page->view()->addSubview(field);
+  auto [field, probe] = addReturnField(*page);
   std::ostringstream out;
   shell::Shell shell(out);
   shell.setPrintAfterEachCommandForTesting(false);

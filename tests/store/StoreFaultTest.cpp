@@ -603,6 +603,34 @@ TEST(StoreFault, ADamagedKeptChangesFileIsMovedAsideAndTold) {
 
 namespace store_test {
 
+// The chat's conversations and messages as the store keeps them: a message names its conversation,
+// whose sender it is read by.
+struct ChatRows {
+  const store::EntityDescription conversation{"DSConversation", {{"sender_id", store::FieldType::Integer64}}};
+  const store::EntityDescription message{
+      "DSChatMessage",
+      {{"msg_content", store::FieldType::Text},
+       {"conversation", store::FieldType::Integer64, store::kIndexed, "", "DSConversation"}}};
+
+  // A message in a conversation of its own from `sender`.
+  void add(store::ObjectStore& store, int64_t sender, const std::string& text) const {
+    auto c = store.create(conversation);
+    c->setInteger("sender_id", sender);
+    auto m = store.create(message);
+    m->setText("msg_content", text);
+    m->setInteger("conversation", c->objectId());
+  }
+  // Each message's text, by the sender of the conversation it names.
+  std::map<int64_t, std::vector<std::string>> bySender(store::ObjectStore& store) const {
+    std::map<int64_t, std::vector<std::string>> out;
+    for (const auto& m : store.findAll(message).valueOr({})) {
+      auto c = store.findByObjectId(conversation, m->integer("conversation").value_or(-1)).valueOr(nullptr);
+      out[c ? c->integer("sender_id").value_or(-1) : -1].push_back(m->text("msg_content").value_or(""));
+    }
+    return out;
+  }
+};
+
 // A kept row taken back under a new id (the file holds another row under its own, written by a run
 // that did not see it) is followed by the kept rows that point at it: a kept message stays in its
 // own conversation, never the one that took its id. Whichever entity is used first; and where the
@@ -611,21 +639,14 @@ TEST(StoreFault, KeptRowsThatPointAtAMovedRowMoveWithIt) {
   using store::EntityDescription;
   using store::FieldType;
   using store::ObjectStore;
-  const EntityDescription conversation{"DSConversation", {{"sender_id", FieldType::Integer64}}};
-  const EntityDescription message{"DSChatMessage",
-                                  {{"msg_content", FieldType::Text},
-                                   {"conversation", FieldType::Integer64, store::kIndexed, "", "DSConversation"}}};
+  const ChatRows rows;
+  const auto& conversation = rows.conversation;
+  const auto& message = rows.message;
   testing_support::TempDir dir;
   const std::string path = dir.file("chat.sqlite");
   foundation::log::ScopedCapture quiet;
   ObjectStore store;
-  auto chat = [&](int64_t sender, const std::string& text) {
-    auto c = store.create(conversation);
-    c->setInteger("sender_id", sender);
-    auto m = store.create(message);
-    m->setText("msg_content", text);
-    m->setInteger("conversation", c->objectId());
-  };
+  auto chat = [&](int64_t sender, const std::string& text) { rows.add(store, sender, text); };
   // Signed out (sender 0) on a full disk: kept at the end.
   ASSERT_TRUE(store.open(path, {conversation, message}));
   store.setSaveFaultForTesting("database or disk is full");
@@ -644,15 +665,7 @@ TEST(StoreFault, KeptRowsThatPointAtAMovedRowMoveWithIt) {
   std::string written;
   ASSERT_TRUE(foundation::paths::readFile(path, written));
 
-  // Each message's text, by the sender of the conversation it names.
-  auto chats = [&] {
-    std::map<int64_t, std::vector<std::string>> out;
-    for (const auto& m : store.findAll(message).valueOr({})) {
-      auto c = store.findByObjectId(conversation, m->integer("conversation").value_or(-1)).valueOr(nullptr);
-      out[c ? c->integer("sender_id").value_or(-1) : -1].push_back(m->text("msg_content").value_or(""));
-    }
-    return out;
-  };
+  auto chats = [&] { return rows.bySender(store); };
   const std::map<int64_t, std::vector<std::string>> expected{{0, {"满盘退出的消息Q1"}}, {1002, {"王小二的消息"}}};
   struct Case {
     const char* what;
@@ -959,29 +972,15 @@ TEST(StoreFault, ARoomCutShortKeepsWhatItSaysItKeeps) {
 // emptied and before it became room again. The next start shows each text once, in its own
 // conversation, says nothing of damage, and has its room again.
 TEST(StoreFault, AnEndAtEachStepOfTakingKeptChangesBackStoresEachRowOnce) {
-  const EntityDescription conversation{"DSConversation", {{"sender_id", FieldType::Integer64}}};
-  const EntityDescription message{"DSChatMessage",
-                                  {{"msg_content", FieldType::Text},
-                                   {"conversation", FieldType::Integer64, store::kIndexed, "", "DSConversation"}}};
+  const ChatRows rows;
+  const auto& conversation = rows.conversation;
+  const auto& message = rows.message;
   const std::string name = "end-at-take-back.sqlite";
   const std::string path = foundation::paths::join(foundation::paths::applicationSupport(), name);
   foundation::log::ScopedCapture quiet;
   auto& store = ObjectStore::defaultStore();
-  auto chat = [&](int64_t sender, const std::string& text) {
-    auto c = store.create(conversation);
-    c->setInteger("sender_id", sender);
-    auto m = store.create(message);
-    m->setText("msg_content", text);
-    m->setInteger("conversation", c->objectId());
-  };
-  auto chats = [&] {
-    std::map<int64_t, std::vector<std::string>> out;
-    for (const auto& m : store.findAll(message).valueOr({})) {
-      auto c = store.findByObjectId(conversation, m->integer("conversation").value_or(-1)).valueOr(nullptr);
-      out[c ? c->integer("sender_id").value_or(-1) : -1].push_back(m->text("msg_content").value_or(""));
-    }
-    return out;
-  };
+  auto chat = [&](int64_t sender, const std::string& text) { rows.add(store, sender, text); };
+  auto chats = [&] { return rows.bySender(store); };
   auto start = [&] {
     ObjectStore::cleanUpDefaultStore();
     ASSERT_TRUE(ObjectStore::setupDefaultStore(name, {conversation, message}));
