@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when an object of the build read a header of a higher layer (README, "Layout").
+"""Fails when an object of the build read a header of a higher layer (docs/layout.md).
 
 Where scripts/check-layers.py reads the include lines, this reads what the compiler actually
 read: after a build, Ninja's dependency log (`ninja -t deps`) lists every header each object was

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when an include runs back up the layers (README, "Layout"):
+"""Fails when an include runs back up the layers (docs/layout.md):
 
   platform/               includes nothing of the application, the station or the tests;
   app/lib/, app/service/  include no screen (app/view/) and nothing of the program's assembly;

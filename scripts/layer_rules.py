@@ -1,4 +1,4 @@
-"""The layers' rules (README, "Layout"), read by check-layers.py from the include lines and by
+"""The layers' rules (docs/layout.md), read by check-layers.py from the include lines and by
 check-layer-deps.py from what the compiler read: one table, so the two checks cannot drift apart.
 Both read include lines the same way too (Tree): check-layers.py to follow them, check-layer-deps.py
 to tell which source of a batch reached a header."""
