@@ -2,7 +2,8 @@
 # ends, and a batch of sources compiled together takes minutes: without this, a first build sat
 # silent for up to four minutes at a time.
 
-# The steps ninja runs now, under this script: each one's output file and how long it has run.
+# The steps ninja runs now, under this script: how long each has run and its output file, one a
+# line, the longest first.
 running_steps() {
   ps -e -o pid=,ppid=,etimes=,comm=,args= | awk -v root="$$" '
     { pid[NR] = $1; parent[NR] = $2; secs[NR] = $3; comm[NR] = $4; line[NR] = $0 }
@@ -18,17 +19,58 @@ running_steps() {
       for (i = 1; i <= NR; i++) {
         if (!(parent[i] in ninja) || !match(line[i], / -o [^ ]+/)) continue
         step = substr(line[i], RSTART + 4, RLENGTH - 4)
-        out = out (out == "" ? "" : ", ") step " (" secs[i] " s)"
+        print secs[i] " " step
       }
-      print out
-    }'
+    }' | sort -rn
 }
 
-# Until it is ended: every 15 s in which the build printed nothing to LOG, a line saying how far
-# ninja is and which steps it runs, prefixed with WHO.
+# A step's output file as a short name: the source of an object (a batch named by its target),
+# a program or library by its file name.
+short_step() {
+  local path=$1 name target
+  name=${path##*/}
+  name=${name%.o}
+  name=${name%.cxx}
+  if [[ $name == unity_* && $path =~ /([^/]+)\.dir/ ]]; then
+    target=${BASH_REMATCH[1]}
+    name="$target/${name%_cxx}"
+  fi
+  echo "$name"
+}
+
+# The terminal's width when the output is one, else 80.
+line_width() {
+  local cols=''
+  if [ -t 1 ]; then cols=$(tput cols 2>/dev/null || true); fi
+  [[ $cols =~ ^[0-9]+$ ]] && ((cols >= 20)) || cols=${COLUMNS:-80}
+  [[ $cols =~ ^[0-9]+$ ]] || cols=80
+  echo "$cols"
+}
+
+# One line no wider than WIDTH: the head, then the longest-running steps while they fit, then how
+# many more run.
+progress_line() {  # width head, then "seconds path" lines on standard input
+  local width=$1 line=$2 sep=': ' secs path item more=0
+  while read -r secs path; do
+    [ -n "$path" ] || continue
+    item="$(short_step "$path") ${secs}s"
+    if ((more == 0 && ${#line} + ${#sep} + ${#item} + 10 < width)); then
+      line="$line$sep$item"
+      sep=', '
+    else
+      more=$((more + 1))
+    fi
+  done
+  ((more == 0)) || line="$line$sep+$more more"
+  ((${#line} < width)) || line="${line:0:width-4}..."
+  echo "$line"
+}
+
+# Until it is ended: every 15 s in which the build printed nothing to LOG, one line, no wider than
+# the terminal, saying how far ninja is and which steps it runs, prefixed with WHO.
 say_while_building() {
-  local log=$1 who=$2 size=-1 now last steps
-  local changed=$SECONDS told=$SECONDS
+  local log=$1 who=$2 size=-1 now last
+  local changed=$SECONDS told=$SECONDS started=$SECONDS
   while kill -0 "$$" 2>/dev/null; do
     sleep 1
     now=$(stat -c %s "$log" 2>/dev/null || echo 0)
@@ -39,7 +81,6 @@ say_while_building() {
     ((SECONDS - changed >= 15 && SECONDS - told >= 15)) || continue
     told=$SECONDS
     last=$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" 2>/dev/null | tail -n 1 || true)
-    steps=$(running_steps)
-    echo "$who: still building${last:+ ($last done)}${steps:+: $steps}"
+    running_steps | progress_line "$(line_width)" "$who: building${last:+ $last}, $((SECONDS - started)) s"
   done
 }
