@@ -50,18 +50,22 @@ line_width() {
 # One line no wider than WIDTH: the head, then the longest-running steps while they fit, then how
 # many more run.
 progress_line() {  # width head, then "seconds path" lines on standard input
-  local width=$1 line=$2 sep=': ' secs path item more=0
+  local width=$1 line=$2 sep=': ' secs path i tail
+  local items=()
   while read -r secs path; do
-    [ -n "$path" ] || continue
-    item="$(short_step "$path") ${secs}s"
-    if ((more == 0 && ${#line} + ${#sep} + ${#item} + 10 < width)); then
-      line="$line$sep$item"
-      sep=', '
-    else
-      more=$((more + 1))
-    fi
+    [ -n "$path" ] && items+=("$(short_step "$path") ${secs}s")
   done
-  ((more == 0)) || line="$line$sep+$more more"
+  for ((i = 0; i < ${#items[@]}; i++)); do
+    # Room is kept for the count of those left out, unless this is the last.
+    tail=''
+    ((i + 1 == ${#items[@]})) || tail=", +$((${#items[@]} - i - 1)) more"
+    if ((${#line} + ${#sep} + ${#items[i]} + ${#tail} >= width)); then
+      line="$line$sep+$((${#items[@]} - i)) more"
+      break
+    fi
+    line="$line$sep${items[i]}"
+    sep=', '
+  done
   ((${#line} < width)) || line="${line:0:width-4}..."
   echo "$line"
 }
