@@ -3,7 +3,7 @@
 # is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
 # window tests run the application under Xvfb, click and type with xdotool and fill and read the
 # clipboard with xclip. WebKitGTK is the web views' engine (without a display it draws on a private
-# Xvfb).
+# Xvfb). LLVM's disassembler reads the line tables of the objects for scripts/check-lookups.py.
 set -euo pipefail
 
 packages=(
@@ -18,6 +18,7 @@ packages=(
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
   xvfb xdotool xclip
+  llvm
   libwebkit2gtk-4.1-dev
 )
 

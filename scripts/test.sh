@@ -10,7 +10,7 @@ bash scripts/check-layers.sh
 # So does a C++ file that differs from the house style (.clang-format).
 bash scripts/check-format.sh
 jobs=$(nproc)
-# Sources are compiled in batches, which shortens a whole build (see README). Line tables (-g1) are
+# Sources are compiled in batches, which shortens a whole build (docs/building.md). Line tables (-g1) are
 # all a sanitizer report needs; full debug information in every test program made the build tree
 # several gigabytes, more than some machines have free. The benchmarks are built too, not run: every
 # program the README names compiles in CI (bench/CMakeLists.txt says how they are built here).
@@ -28,6 +28,10 @@ fi
 # own test builds a small tree with each spelling that reaches a higher layer, and must catch them.
 python3 scripts/check-layer-deps.py --self-test
 python3 scripts/check-layer-deps.py build/test
+# No service of the data layer or the long-running services looks another up, read from the objects
+# the compiler made (their relocations and line tables); its own test plants each known shape.
+python3 scripts/check-lookups.py --self-test
+python3 scripts/check-lookups.py build/test
 # Leaks fail a program as any other fault: what the system's libraries keep for the life of the
 # process is suppressed in tests/lsan.supp (which ctest hands each program), each with its reason.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

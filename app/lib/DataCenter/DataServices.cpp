@@ -148,6 +148,11 @@ PushHandleService& PushHandleService::sharedInstance() { return DataServices::cu
 
 RequestContext& RequestContext::sharedInstance() { return DataServices::current().requestContext(); }
 
+// Looked up at each use: a screen holding a request service may outlive its application object.
+foundation::LazyService<RequestContext> RequestContext::inForce() {
+  return foundation::LazyService<RequestContext>([]() -> RequestContext& { return sharedInstance(); });
+}
+
 ShotService& ShotService::sharedInstance() { return DataServices::current().shot(); }
 
 SingleUserService& SingleUserService::sharedInstance() { return DataServices::current().singleUser(); }

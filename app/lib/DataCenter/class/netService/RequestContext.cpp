@@ -11,10 +11,6 @@ RequestContext::RequestContext(foundation::LazyService<ConfigService> config,
                                foundation::LazyService<LocationService> location)
     : config_(std::move(config)), location_(std::move(location)) {}
 
-foundation::LazyService<RequestContext> RequestContext::inForce() {
-  return foundation::LazyService<RequestContext>([]() -> RequestContext& { return sharedInstance(); });
-}
-
 void RequestContext::setEncryptKey(std::string key) {
   MAIN_THREAD_ONLY();
   encryptKey_ = std::move(key);
