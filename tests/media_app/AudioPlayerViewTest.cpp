@@ -144,45 +144,71 @@ TEST(AudioPlayerView, ALiveStreamSeeksNothingAndDoesNotBlockTheSlider) {
 
 // The alert shows the real back end's error as it stands (its description the title, its reason
 // the message, the one button "OK"), so what the back end hands over is a person's Chinese; the
-// library's own words reach the log alone.
-TEST(AudioPlayerView, AFailedItemShowsTheBackEndsErrorInChineseAndLeavesTheControlsDisabled) {
+// library's own words reach the log alone. Behind the alert the button shows play and takes a tap,
+// which tries the address again: it plays once the station has the audio, and fails the same way
+// while it does not.
+TEST(AudioPlayerView, AFailedItemShowsTheBackEndsErrorInChineseAndATapTriesAgain) {
   station::Station station;
   station.setLogSink([](const std::string&) {});
   ASSERT_TRUE(station.start(0));
+  const int port = station.port();
   struct Case {
     const char* name;
     std::string url;
     const char* reason;
     const char* logged;
+    bool playsOnTheSecondTap;
   };
   const Case cases[] = {
-      // The station is still there.
-      {"nothing at the address", station.hostUrl("mob") + "media/nothing.mp3", media::error_text::kNotFound, "404"},
-      // The station ends after the article opened, before the play button is tapped.
+      // The station is there, the audio is not: the second tap fails as the first.
+      {"nothing at the address", station.hostUrl("mob") + "media/nothing.mp3", media::error_text::kNotFound, "404",
+       false},
+      // The station ends after the article opened, before the play button is tapped, and comes
+      // back before the second.
       {"the station gone after the article opened", station.hostUrl("mob") + "media/tagged.m4a",
-       media::error_text::kCannotConnect, "Connection refused"},
+       media::error_text::kCannotConnect, "Connection refused", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ArticleAudio article(c.url);
     ASSERT_TRUE(article.view);
     media::setBackend(media::BackendKind::FFmpeg);
-    if (c.reason == media::error_text::kCannotConnect) station.stop();
+    if (c.playsOnTheSecondTap) station.stop();
     foundation::log::ScopedCapture log;
     ASSERT_TRUE(article.tapButton());
     auto& sandbox = article.world.sandbox;
     // The back end opens the address on a thread of its own, in real time.
     ASSERT_TRUE(sandbox.loop.runUntil([&] { return sandbox.driver.alert() != nullptr; }, 90));
-    media::setBackend(media::BackendKind::Clock);
     auto alert = sandbox.driver.alert();
     EXPECT_EQ(alert->title(), media::error_text::kCannotOpen);
     EXPECT_EQ(alert->message(), c.reason);
     EXPECT_FALSE(testing_support::hasLatinLetters(alert->title() + alert->message())) << alert->message();
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
     EXPECT_TRUE(log.contains(c.logged)) << log.joined();
-    EXPECT_TRUE(article.view->isLoading());
+    EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPlayImage);
+    EXPECT_FALSE(article.view->isLoading());
     EXPECT_FALSE(article.view->slider()->isEnabled());
-    EXPECT_EQ(article.listener->messages.back(), "loading");
+    EXPECT_EQ(article.listener->messages.back(), "paused");
+    ASSERT_TRUE(sandbox.driver.tapAlertButton(0));
+
+    if (c.playsOnTheSecondTap) {
+      ASSERT_TRUE(station.start(port));
+    }
+    ASSERT_TRUE(article.tapButton());
+    EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPauseImage);
+    if (c.playsOnTheSecondTap) {
+      ASSERT_TRUE(sandbox.loop.runUntil([&] { return article.view->slider()->isEnabled(); }, 90));
+      EXPECT_EQ(sandbox.driver.alert(), nullptr);
+      EXPECT_TRUE(article.view->isPlaying());
+      EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPauseImage);
+    } else {
+      ASSERT_TRUE(sandbox.loop.runUntil([&] { return sandbox.driver.alert() != nullptr; }, 90));
+      EXPECT_EQ(sandbox.driver.alert()->message(), c.reason);
+      EXPECT_EQ(article.buttonImage(), AudioPlayerView::kPlayImage);
+      ASSERT_TRUE(sandbox.driver.tapAlertButton(0));
+    }
+    article.view->pause();
+    media::setBackend(media::BackendKind::Clock);
   }
 }
 

@@ -217,9 +217,10 @@ TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
   waitFor("award/lists", 1);
   EXPECT_EQ(page->numberLabel->text(), "3560");
   // The caption before the total has room for its whole text, and the total starts after it.
-  auto* caption = dynamic_cast<ui::Label*>(page->numberLabel->superview()->subviews().front().get());
+  auto* caption = page->captionLabel.get();
   ASSERT_TRUE(caption);
   EXPECT_EQ(caption->text(), "累计获得小Pemmo：");
+  EXPECT_TRUE(sb.driver.isShowing("累计获得小Pemmo："));
   EXPECT_LE(ui::TextMeasurer::lineWidth(caption->text(), caption->font()), caption->frame().width());
   EXPECT_GE(page->numberLabel->frame().x(), caption->frame().maxX());
   EXPECT_TRUE(sb.driver.isShowing("微商"));
@@ -240,6 +241,17 @@ TEST_F(StoreCentreTest, TheStorePageShowsTheTotalTheListAndThePrizesButton) {
   nav->popViewController(false);
   page->btnMyPrize();
   EXPECT_TRUE(dynamic_cast<PrizeCenerController*>(nav->topViewController()));
+}
+
+// Signed out there is no total: the bar holds the prizes button alone, not a caption that ends in
+// nothing.
+TEST_F(StoreCentreTest, SignedOutTheStorePageShowsNoCaptionWithoutATotal) {
+  auto page = std::make_shared<StroeViewController>();
+  showInNavigation(page);
+  waitFor("award/lists", 1);
+  EXPECT_FALSE(sb.driver.isShowing("累计获得小Pemmo："));
+  EXPECT_EQ(page->numberLabel->text(), "");
+  EXPECT_TRUE(sb.driver.isShowing("我的奖品"));
 }
 
 // A banner the store page cannot have is said over the page with its retry, as the centre says

@@ -177,6 +177,10 @@ TEST_F(LivePagesTest, APageOpenedByIdsPlaysOncePerAppearanceAndAnEmptyScheduleIs
   EXPECT_EQ(sent["id"], "5001");
   ASSERT_TRUE(page->liveModel());
   ASSERT_TRUE(page->videoView()->player());
+  // The details tab, made before the record came, shows it when it comes.
+  settle();
+  EXPECT_TRUE(sb.driver.isShowing("本台新闻综合频道，全天播出本地新闻、时政要闻和民生资讯。")) << sb.driver.dump();
+  EXPECT_FALSE(sb.driver.isShowing(MediaVideoInfoController::kPlaceholderTitle));
   auto item = page->videoView()->playerItem();
 
   // Back in view: the record plays at once and the refetch leaves it playing.
@@ -233,6 +237,8 @@ TEST_F(LivePagesTest, AChannelThatDoesNotComeIsSaidInThePlayerAndATapAsksAgain) 
     EXPECT_EQ(page->videoView()->loadingText(), c.says);
     EXPECT_TRUE(sb.driver.isShowing(VideoView::kTryAgainText));
     EXPECT_EQ(sb.driver.alert(), nullptr);
+    // Nothing to detail: the details tab shows no heading over an empty page.
+    EXPECT_FALSE(sb.driver.isShowing(MediaVideoInfoController::kPlaceholderTitle));
 
     *spoiled = false;
     ASSERT_TRUE(sb.driver.tap(VideoView::kTryAgainText));

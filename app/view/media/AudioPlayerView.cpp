@@ -124,6 +124,8 @@ void AudioPlayerView::playOrPause(ui::Control*) {
     service.pause();
     service.dismissAudioTopGlobalView();
   }
+  // A failed item stays failed: a tap after the failure starts over with a player of its own.
+  if (player_ && item_ && item_->status() == media::PlayerItemStatus::Failed) discardPlayer();
   if (!player_) createPlayer();
   if (!player_) return;
   playState_.toggle(*player_, [this](bool willPlay) {
@@ -132,6 +134,18 @@ void AudioPlayerView::playOrPause(ui::Control*) {
     else
       showPlayControl();
   });
+}
+
+void AudioPlayerView::discardPlayer() {
+  removePeriodicObserver();
+  observations_.stop();
+  if (player_) player_->pause();
+  player_.reset();
+  item_.reset();
+  playState_.reset();
+  isSeeking_ = false;
+  isConfigPlayInfo_ = false;
+  totalDuration_ = 0;
 }
 
 void AudioPlayerView::play() {
@@ -243,7 +257,12 @@ void AudioPlayerView::onItemFailed() {
   removePeriodicObserver();
   progressUpdate();
   setSliderEnabled(false);
-  enablePlayerControls(false);
+  // The button stays live and shows play, so that a person can try again once the station is
+  // back; the listener still hears that nothing is ready.
+  if (player_) player_->pause();
+  if (auto* d = delegate_.get()) d->audioIsCompleteLoading(false);
+  if (auto* button = playOrPasueBtn()) button->setEnabled(true);
+  showPlayControl();
   auto error = item_ ? item_->error() : nullptr;
   auto alert = ui::AlertView::make(error ? error->localizedDescription : "", error ? error->localizedFailureReason : "",
                                    nullptr, "OK");

@@ -57,7 +57,7 @@ class AudioPlayerView : public ui::View, public media::RemoteControlReceiver {
   void play();
   void pause();
   bool isPlaying() const;
-  // The button is disabled while the item loads (or after it failed).
+  // The button is disabled while the item loads.
   bool isLoading() const;
   double currentPlayTime() const;
   double duration() const;
@@ -92,6 +92,8 @@ class AudioPlayerView : public ui::View, public media::RemoteControlReceiver {
 
  private:
   void createPlayer();
+  // Lets a failed player go with everything watched on it; the next play makes a new one.
+  void discardPlayer();
   void showPlayControl();
   void showPauseControl();
   void syncPlayPauseButtons();

@@ -130,6 +130,9 @@ void MediaTVVideoController::fetchChannel() {
         if (!channel || channel->ios_url.value_or("").empty())
           return page->showChannelFailure(response.failureText(), false);
         page->liveModel_ = channel;
+        // The details tab was made before the channel came: it shows the channel now.
+        if (auto info = std::dynamic_pointer_cast<MediaVideoInfoController>(page->viewControllerAtIndex(0)))
+          info->setLiveModel(channel);
         // The page out of view has no player: the next appearance plays the record.
         if (!page->videoView_) return;
         if (page->onMobileData()) {

@@ -18,7 +18,6 @@ ui::Nib::Objects buildMediaVideoInfoController(ui::Responder* owner) {
   auto title = std::make_shared<ui::Label>(ui::Rect(5, 10, width - 10, 24));
   title->setFont(ui::Font::boldSystemFont(17));
   title->setTextColor(ui::Color::rgb255(51, 51, 51));
-  title->setText(MediaVideoInfoController::kPlaceholderTitle);
   auto text = std::make_shared<ui::TextView>(ui::Rect(5, 40, width - 10, 0));
   root->addSubview(title);
   root->addSubview(text);
@@ -33,18 +32,39 @@ ui::Nib::Objects buildMediaVideoInfoController(ui::Responder* owner) {
 
 void MediaVideoInfoController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  auto* text = textView();
-  if (text) text->setEditable(false);
+  if (auto* text = textView()) text->setEditable(false);
+  showModels();
+}
+
+void MediaVideoInfoController::setLiveModel(const std::shared_ptr<LiveModel>& value) {
+  liveModel_ = value;
+  if (isViewLoaded()) showModels();
+}
+
+void MediaVideoInfoController::setReplayModel(const std::shared_ptr<ReplayModel>& value) {
+  replayModel_ = value;
+  if (isViewLoaded()) showModels();
+}
+
+void MediaVideoInfoController::showModels() {
+  std::string title;
   std::string description;
   if (liveModel_) {
-    if (auto* title = titLabel()) title->setText(liveModel_->title.value_or(""));
+    title = liveModel_->title.value_or("");
     description = liveModel_->description.value_or("");
   }
   if (replayModel_) {
-    if (auto* title = titLabel())
-      title->setText(replayModel_->billcontentModel ? replayModel_->billcontentModel->title.value_or("") : "");
+    title = replayModel_->billcontentModel ? replayModel_->billcontentModel->title.value_or("") : "";
     description = replayModel_->description.value_or("");
   }
+  // A heading stands over something: a description without a title gets the general one, and a
+  // page with neither (the channel not yet had, or not to be had) shows no heading at all.
+  if (title.empty() && !description.empty()) title = kPlaceholderTitle;
+  if (auto* label = titLabel()) {
+    label->setText(title);
+    label->setHidden(title.empty());
+  }
+  auto* text = textView();
   if (!text) return;
   text->setText(description);
   const float width = static_cast<float>(ui::Screen::mainBounds().width() - 10);

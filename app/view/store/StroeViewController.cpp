@@ -65,6 +65,7 @@ ui::Nib::Objects buildStorePage(ui::Responder* owner) {
   root->addSubview(bar);
   if (auto* page = dynamic_cast<StroeViewController*>(owner)) {
     page->tabelView = table;
+    page->captionLabel = caption;
     page->numberLabel = number;
     page->myPrizeBtn = prizes;
     table->setDataSource(page);
@@ -106,6 +107,9 @@ void StroeViewController::viewDidLoad() {
   // Read once: the page does not follow the balance while it stays open.
   if (auto account = MymoneyModel::current(UserService::sharedInstance()); account && numberLabel)
     numberLabel->setText(foundation::countText(account->fum_gold_total.value_or("")));
+  // Signed out (or without a currency account) there is no total to caption: the bar shows only
+  // the prizes button rather than a caption with nothing after it.
+  if (captionLabel) captionLabel->setHidden(!numberLabel || numberLabel->text().empty());
   if (tabelView) {
     tabelView->setTableHeaderView(slideView_);
     tabelView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

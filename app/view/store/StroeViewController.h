@@ -53,6 +53,8 @@ class StroeViewController : public BaseViewController,
   const std::shared_ptr<SlideView>& slideView() const { return slideView_; }
 
   std::shared_ptr<ui::TableView> tabelView;
+  // The caption of the total, and the total itself.
+  std::shared_ptr<ui::Label> captionLabel;
   std::shared_ptr<ui::Label> numberLabel;
   std::shared_ptr<ui::Button> myPrizeBtn;
 
