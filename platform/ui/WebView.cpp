@@ -379,7 +379,13 @@ bool WebView::runJavaScriptConfirm(const std::string& message) {
   return confirm ? confirm(*this, message) : false;
 }
 
-void WebView::setContentHeight(double height) { scrollView().setContentSize({frame().width(), height}); }
+void WebView::setContentHeight(double height) {
+  const double before = scrollView().contentSize().height;
+  scrollView().setContentSize({frame().width(), height});
+  if (height == before) return;
+  auto keep = weak_from_this().lock();
+  if (auto* d = delegate()) d->webViewDidChangeContentHeight(*this, height);
+}
 
 // ---- The engine -------------------------------------------------------------------------------
 

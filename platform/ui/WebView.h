@@ -68,6 +68,10 @@ class WebViewDelegate {
   virtual void webViewDidStartLoad(WebView&) {}
   virtual void webViewDidFinishLoad(WebView&) {}
   virtual void webViewDidFailLoadWithError(WebView&, const std::string& error) {}
+  // The page's content height changed (the engine laid the page out anew: a picture came, a font,
+  // a script), at any time, also long after the load finished: a view that sizes itself to the
+  // page follows it here.
+  virtual void webViewDidChangeContentHeight(WebView&, double height) {}
 };
 
 // A web view: it records what it is asked to load and run. Every load, whether asked for by the
@@ -214,6 +218,7 @@ class WebView : public View, public TextInput {
   bool navigate(const std::string& url, WebViewNavigationType type, const WebNavigationSender& sender);
   void runJavaScriptAlert(const std::string& message);
   bool runJavaScriptConfirm(const std::string& message);
+  // Tells the delegate when the height differs from the one before.
   void setContentHeight(double height);
 
   // The engine: whether this view's pages are the engine's, and its picture of the part in sight

@@ -36,6 +36,15 @@ constexpr const char* kTapScript =
     "  var link = a && typeof a.href === 'string' ? a.href : '';"
     "  window.webkit.messageHandlers.tvappTap.postMessage((window === top ? 'main ' : 'frame ') + link);"
     "}, true);";
+// Tells the program, from the program's own world, that the main frame's document changed its size
+// (a picture came, a font, the page's script), however long after the load: the engine looks at the
+// page again, and its next picture carries the new size. Without it a page at rest for a few seconds
+// would keep the size it had.
+constexpr const char* kResizedScript =
+    "if (window === top && typeof ResizeObserver === 'function') {"
+    "  new ResizeObserver(function () { window.webkit.messageHandlers.tvappResized.postMessage(''); })"
+    "    .observe(document.documentElement);"
+    "}";
 // A signed page's address carries the session token in its query: what the page asks of another
 // host (a picture, a link followed) names only the page's origin. Set before the page's own markup
 // is read, so its first picture already goes out under it.
@@ -150,6 +159,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   ownHandler("tvappClickTaken", G_CALLBACK(onClickTaken), kClickTakenScript);
   ownHandler("tvappFrameOrigin", G_CALLBACK(onFrameOrigin), kFrameOriginScript);
   ownHandler("tvappTap", G_CALLBACK(onTap), kTapScript);
+  ownHandler("tvappResized", G_CALLBACK(onResized), kResizedScript);
   // The page's own steps in its history go through the view's history, which holds the pages of
   // both kinds and no frame's steps: the engine's own holds a view's alone, frames' steps included.
   g_signal_connect_data(

@@ -177,6 +177,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
+  // The main frame's document changed its size.
+  static void onResized(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   // The kind of a step as the program asks about it. A link followed, a form sent or a step the
   // page's script made counts as the person's only when the engine says a person's input stands
   // behind it (a script's click(), dispatched event or timer of its own has none) and a tap or key

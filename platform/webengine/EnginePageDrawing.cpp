@@ -83,6 +83,11 @@ void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer d
   self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
 }
 
+void EnginePage::onResized(WebKitUserContentManager* content, WebKitJavascriptResult*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (self && self->view_ && webkit_web_view_get_user_content_manager(self->view_) == content) self->wake();
+}
+
 void EnginePage::setViewport(double width, double height, double scale) {
   if (scale <= 0) return;
   if (!view_) {

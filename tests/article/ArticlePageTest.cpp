@@ -121,6 +121,25 @@ TEST_F(ArticlePageTest, LoadsTheArticleWithItsSections) {
   EXPECT_NE(advert->url().find("web/activity.html"), std::string::npos);
 }
 
+// The page's height may be said at any time after its measurements (a picture arriving late, a
+// font, a busy machine): the body takes it each time, and the sections under it move with it.
+TEST_F(ArticlePageTest, TheBodyFollowsItsPagesHeightWhenItIsSaidLate) {
+  auto page = openArticle(kCatid, kFullId);
+  sb.advance(NewsContentController::kMeasureDelay);
+  settle();
+  const double measured = page->webViewHeightConstraint;
+  ASSERT_GT(measured, 0);
+  for (const double later : {measured + 446, measured + 20, measured - 100}) {
+    SCOPED_TRACE(later);
+    page->webView->setContentHeight(later);
+    sb.loop.drain();
+    EXPECT_DOUBLE_EQ(page->webView->frame().height(), later);
+    EXPECT_DOUBLE_EQ(page->shareView->frame().y(), page->webView->frame().maxY());
+    EXPECT_DOUBLE_EQ(page->voteView->frame().y(), page->shareView->frame().maxY());
+    EXPECT_DOUBLE_EQ(page->scrollView->contentSize().height, page->commentBaseView->frame().maxY());
+  }
+}
+
 TEST_F(ArticlePageTest, ReportsTheContentView) {
   auto page = openArticle(kCatid, kFullId);
   auto events = services::AnalyticsMirror::shared().events();

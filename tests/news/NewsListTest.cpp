@@ -7,9 +7,11 @@
 #include "view/news/NewsListController.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -211,6 +213,39 @@ TEST(NewsListRowHeight, ByKindOfItem) {
     auto item = BaseModel::make<ContentModel>(c.item);
     EXPECT_DOUBLE_EQ(NewsListController::rowHeight(*item, 320), c.height) << c.item.dump();
   }
+}
+
+// The guess list's floating "换一批" covers no text a person must read: scrolled to its end, the
+// list's last row lies above the button, every text of it in sight.
+TEST_F(NewsListTest, TheGuessListsButtonLeavesTheLastRowsTextUncovered) {
+  auto list = std::make_shared<NewsListController>();
+  list->setCatid("12");
+  list->setIsGuess(true);
+  nav = showInNavigation(list);
+  settle();
+  auto* table = list->tableView();
+  auto* button = list->refreshGuessBtn();
+  ASSERT_TRUE(table && button);
+  ASSERT_FALSE(button->isHidden());
+  ASSERT_FALSE(list->datas().empty());
+  table->setContentOffset(table->maximumContentOffset());
+  sb.loop.drain();
+  sb.window->layoutIfNeeded();
+  const ui::Rect covered = button->convertRectToView(button->bounds(), nullptr);
+  const int64_t last = table->numberOfRowsInSection(table->numberOfSections() - 1) - 1;
+  auto* cell = table->cellForRowAtIndexPath(ui::IndexPath{table->numberOfSections() - 1, last});
+  ASSERT_TRUE(cell);
+  int texts = 0;
+  std::function<void(ui::View&)> look = [&](ui::View& v) {
+    if (auto* label = dynamic_cast<ui::Label*>(&v); label && !label->isHidden() && !label->text().empty()) {
+      ++texts;
+      const ui::Rect at = label->convertRectToView(label->bounds(), nullptr);
+      EXPECT_FALSE(at.intersects(covered)) << label->text() << " under the button at " << covered.y();
+    }
+    for (const auto& child : v.subviews()) look(*child);
+  };
+  look(*cell);
+  EXPECT_GT(texts, 0);
 }
 
 }  // namespace

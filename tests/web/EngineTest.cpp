@@ -852,4 +852,95 @@ TEST_F(EngineTest, AKilledArticleBodySaysSoInSightAndTheReloadBringsItsPicturesB
             sources);
 }
 
+// The page's own content height: its document's box, whatever the height of the view it is drawn in.
+constexpr const char* kPageHeightScript = "Math.ceil(document.documentElement.getBoundingClientRect().height)";
+
+// The article's body is as tall as its page whenever the page's height changes, however late the
+// engine says so, and the sections under it follow: each article of the station, opened several
+// times over, ends with its body the page's height and its last paragraph in reach of the scroller;
+// a paragraph that grows long after the page has come to rest (past the engine's own rest) is
+// followed too.
+TEST_F(EngineTest, AnArticleBodyIsAsTallAsItsPageWheneverItsHeightChanges) {
+  struct Case {
+    const char* id;
+    // The last paragraph's text (a picture's paragraph follows it in the first).
+    const char* lastText;
+  };
+  const Case cases[] = {{"3401", "三条线路串联新城区"}, {"3400", "全国价格信息网"}};
+  for (const Case& c : cases)
+    for (int open = 0; open < 3; ++open) {
+      SCOPED_TRACE(std::string(c.id) + " open " + std::to_string(open));
+      auto article = std::make_shared<NewsContentController>();
+      article->setCatid("12");
+      article->setContentid(c.id);
+      auto nav = std::make_shared<PzNavigationController>(std::make_shared<ui::ViewController>());
+      navs.push_back(nav);
+      show(nav);
+      nav->pushViewController(article, false);
+      loop.drain();
+      ASSERT_TRUE(waitFor([&] { return article->webView && !article->webView->isLoading(); }));
+      ASSERT_TRUE(waitFor([&] { return article->needDownImages().empty(); }));
+      ui::WebView& body = *article->webView;
+      // Every picture the article names is in its page at its own proportions.
+      ASSERT_TRUE(waitForPage(body,
+                              "Array.prototype.filter.call(document.images, function(i) {"
+                              " return i.naturalWidth > 0 && i.src.indexOf('" +
+                                  std::string(webengine::kServedBase) +
+                                  "') == 0; }).length == " + std::to_string(article->imageUrls().size())));
+      // A number the page answers; an answer that is none (a script's error) reads as `otherwise`.
+      auto number = [&](const std::string& script, double otherwise) {
+        const std::string answer = js(body, script).value_or("");
+        char* end = nullptr;
+        const double value = std::strtod(answer.c_str(), &end);
+        return end && end != answer.c_str() ? value : otherwise;
+      };
+      auto pageHeight = [&] { return number(kPageHeightScript, 0); };
+      const std::string paragraph =
+          "Array.prototype.filter.call(document.querySelectorAll('.content p'), function(p) {"
+          " return p.textContent.indexOf('" +
+          std::string(c.lastText) + "') >= 0; })[0]";
+      const std::string lastBottom =
+          "document.querySelector('.content').lastElementChild.getBoundingClientRect().bottom";
+      // The engine says the page's height with a frame drawn after the pictures went in, however
+      // late: the body takes it then, whole, its last paragraph inside it.
+      auto fits = [&] {
+        const double h = body.frame().height();
+        return std::abs(h - pageHeight()) <= 1 && number(lastBottom, 1e9) <= h;
+      };
+      ASSERT_TRUE(waitFor(fits)) << body.frame().height() << " for a page of " << pageHeight() << " ending at "
+                                 << number(lastBottom, 1e9);
+      // The sections under the body follow it, and the outer scroller reaches their end.
+      EXPECT_DOUBLE_EQ(article->shareView->frame().y(), body.frame().maxY());
+      EXPECT_DOUBLE_EQ(article->scrollView->contentSize().height, article->commentBaseView->frame().maxY());
+      // The last paragraph lies inside the body, and scrolled to, it is in sight.
+      const double bottom = number(paragraph + ".getBoundingClientRect().bottom", 1e9);
+      const double last = number(lastBottom, 1e9);
+      EXPECT_LE(bottom, body.frame().height());
+      EXPECT_LE(last, body.frame().height());
+      ui::ScrollView& scroller = *article->scrollView;
+      const double most = std::max(0.0, scroller.contentSize().height - scroller.bounds().height());
+      scroller.setContentOffset({0, std::min(most, body.frame().y() + last - scroller.bounds().height())});
+      loop.drain();
+      const ui::Rect inSight = scroller.convertRectToView(scroller.bounds(), nullptr);
+      const ui::Point end = body.convertPointToView(ui::Point{10, last - 1}, nullptr);
+      EXPECT_TRUE(inSight.contains(end)) << end.y << " outside " << inSight.y() << "-" << inSight.maxY();
+
+      if (open == 0) {
+        // Long after the page came to rest, a paragraph grows: the body follows as the engine says.
+        const double before = body.frame().height();
+        ASSERT_EQ(js(body,
+                     "setTimeout(function(){ document.querySelector('.content').lastElementChild.style.paddingBottom"
+                     " = '300px'; }, 6000); 'set'"),
+                  "set");
+        ASSERT_TRUE(waitFor([&] { return body.frame().height() >= before + 299; }))
+            << body.frame().height() << " from " << before;
+        EXPECT_TRUE(waitFor(fits)) << body.frame().height() << " for a page of " << pageHeight();
+        EXPECT_DOUBLE_EQ(article->shareView->frame().y(), body.frame().maxY());
+        EXPECT_DOUBLE_EQ(article->scrollView->contentSize().height, article->commentBaseView->frame().maxY());
+      }
+      nav->popViewController(false);
+      loop.drain();
+    }
+}
+
 }  // namespace

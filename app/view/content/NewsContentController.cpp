@@ -537,11 +537,22 @@ void NewsContentController::addImage2Webview(const Json& info) {
 
 void NewsContentController::handWebViewScrollViewContentSize() {
   ++measureCount_;
+  if (shareView) shareView->setHidden(false);
+  fitBodyToContent();
+}
+
+void NewsContentController::webViewDidChangeContentHeight(ui::WebView&, double) {
+  // The engine lays the body out again whenever a picture, a font or the page's script changes it,
+  // and says so with its next frame, however long after the load: the body and the sections under
+  // it follow each time, not only at the measurements of the load.
+  fitBodyToContent();
+}
+
+void NewsContentController::fitBodyToContent() {
   // A body the engine has not measured yet keeps its height: at none, it would never be drawn, and
   // so never measured.
   if (webView && webView->scrollView().contentSize().height > 0)
     webViewHeightConstraint = webView->scrollView().contentSize().height;
-  if (shareView) shareView->setHidden(false);
   layoutSections();
 }
 

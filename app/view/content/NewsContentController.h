@@ -163,6 +163,7 @@ class NewsContentController : public BaseViewController,
   void backRoot(ui::Control* sender);
 
   void webViewDidFinishLoad(ui::WebView& view) override;
+  void webViewDidChangeContentHeight(ui::WebView& view, double height) override;
   bool webViewShouldStartLoadWithRequest(ui::WebView& view, const ui::WebRequest& request,
                                          ui::WebViewNavigationType type) override;
   void onDidTouchMore() override { touchCommentBtn(); }
@@ -179,6 +180,8 @@ class NewsContentController : public BaseViewController,
   void showFavourite(bool marked);
   void onRelation(const ResponseModel& reply);
   void measureLater();
+  // The body as tall as the page's content, and the sections under it moved to follow.
+  void fitBodyToContent();
   void openShareSheet(const std::shared_ptr<ui::Image>& image);
   void pauseAudio();
   void chooseSide(const std::shared_ptr<ui::Button>& chosen, const std::shared_ptr<ui::Button>& other,

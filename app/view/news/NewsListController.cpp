@@ -25,6 +25,8 @@
 #include "platform/ui/Screen.h"
 #include "view/common/PageRefusal.h"
 
+#include <algorithm>
+
 namespace {
 
 // The interface file: the list filling the page and the guess list's button at its foot.
@@ -123,7 +125,18 @@ void NewsListController::setupRefresh() {
     button->removeTarget(this, ui::ControlEventTouchUpInside);
     if (isGuess_) button->addTarget(this, &NewsListController::refreshGuessData, ui::ControlEventTouchUpInside);
   }
-  if (isGuess_) return;
+  if (isGuess_) {
+    // The button floats over the list's foot: the list scrolls its last row up above it, so that no
+    // row's text has to stay under it to be read.
+    auto* table = tableView();
+    auto* button = refreshGuessBtn();
+    if (table && button && button->superview() == table->superview()) {
+      ui::EdgeInsets inset = table->contentInset();
+      inset.bottom = std::max(inset.bottom, table->frame().maxY() - button->frame().y() + kGuessButtonGap);
+      table->setContentInset(inset);
+    }
+    return;
+  }
   if (auto* table = tableView()) {
     addHeaderWithTarget(*table, this, &NewsListController::loadData);
     addFooterWithTarget(*table, this, &NewsListController::loadMore);

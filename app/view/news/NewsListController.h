@@ -37,6 +37,8 @@ class NewsListController : public BaseViewController,
   static constexpr int64_t kAdvertImageTag = 111111111;
   static constexpr double kAdvertHeight = 115;
   static constexpr double kBannerRatio = 2.06;
+  // The room kept between the guess list's last row and its floating button.
+  static constexpr double kGuessButtonGap = 10;
   static constexpr int kPageSize = 15;
   static constexpr int kBannerSize = 5;
   static constexpr int kTopCount = 5;

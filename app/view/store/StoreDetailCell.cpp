@@ -19,7 +19,7 @@ ui::Nib::Objects buildStoreDetailCell(ui::Responder*) {
   cell->titLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
   cell->contentLabel = std::make_shared<ui::Label>(ui::Rect(10, 41, width - 20, 0));
   cell->contentLabel->setHidden(true);
-  cell->contentTextView = std::make_shared<ui::TextView>(ui::Rect(10, 41, width - 20, 20));
+  cell->contentTextView = std::make_shared<ui::TextView>(ui::Rect(10, 41, StoreDetailCell::contentTextWidth(), 20));
   for (ui::ViewRef v :
        std::initializer_list<ui::ViewRef>{cell->imgView, cell->titLabel, cell->contentLabel, cell->contentTextView})
     cell->contentView().addSubview(v);
@@ -27,6 +27,8 @@ ui::Nib::Objects buildStoreDetailCell(ui::Responder*) {
 }
 
 }  // namespace
+
+double StoreDetailCell::contentTextWidth() { return ui::Screen::mainBounds().width() - 20; }
 
 void StoreDetailCell::updateCell(const ui::ImageRef& image, const std::string& title, const std::string& content,
                                  int64_t height) {

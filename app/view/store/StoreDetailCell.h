@@ -18,6 +18,9 @@ class StoreDetailCell : public ui::TableViewCell {
 
   using ui::TableViewCell::TableViewCell;
 
+  // The width the row's text view draws its text at (its frame's; the view's insets lie inside).
+  static double contentTextWidth();
+
   void updateCell(const ui::ImageRef& image, const std::string& title, const std::string& content, int64_t height);
   // Gives the text view the content in the 16 pt system font with the line spacing, scrolling and
   // editing off, in dark grey.

@@ -244,10 +244,14 @@ std::string StoreDetailController::rowContent(int64_t row) const {
 }
 
 double StoreDetailController::heightForTextView(int64_t lineSpacing, const std::string& content) {
-  ui::TextView scratch;
-  const double w = ui::Screen::mainBounds().width();
-  return ViewTool::heightNSString(content, &scratch, static_cast<float>(lineSpacing), ui::Font::systemFont(16),
-                                  kDetailGrey, static_cast<float>(w - 20));
+  // Measured as the row's text view draws it: holding the content, at that view's width (the
+  // measure reads the text view's own text, so an empty one measures a single line whatever the
+  // content).
+  const double width = StoreDetailCell::contentTextWidth();
+  auto scratch = std::make_shared<ui::TextView>(ui::Rect(0, 0, width, 20));
+  scratch->setText(content);
+  return ViewTool::heightNSString(content, scratch.get(), static_cast<float>(lineSpacing), ui::Font::systemFont(16),
+                                  kDetailGrey, static_cast<float>(width));
 }
 
 int64_t StoreDetailController::cellHeight(int64_t row) {
