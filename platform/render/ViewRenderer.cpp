@@ -27,8 +27,8 @@ bool finiteRect(const ui::Rect& r) {
 }
 
 // The view transform followed by the 2-D part of the layer transform, both about the view's centre.
-ui::AffineTransform combinedTransform(const ui::View& view) {
-  const auto& m = view.layer().transform.m;
+ui::AffineTransform combinedTransform(const ui::View& view, const ui::Transform3D& layerTransform) {
+  const auto& m = layerTransform.m;
   ui::AffineTransform layer{m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]};
   return view.transform().concat(layer);
 }
@@ -82,22 +82,35 @@ void ViewRenderer::drawSubviews(const ui::View& view, DrawContext& context) cons
 }
 
 void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool evenIfHidden) const {
+  const ui::Layer& layer = view.layer();
+  // The layer as its animations place it at this frame's time (the model itself when none runs).
+  const ui::LayerPresentation shown = layer.presentation();
   // A nonsense alpha (not a number) draws as opaque rather than poisoning the picture.
-  const double alpha = std::isfinite(view.alpha()) ? std::clamp(view.alpha(), 0.0, 1.0) : 1.0;
+  const double alpha = std::isfinite(shown.opacity) ? std::clamp(shown.opacity, 0.0, 1.0) : 1.0;
   if (!evenIfHidden && (view.isHidden() || alpha <= 0.01)) return;
   const ui::Rect& frame = view.frame();
   if (!finiteRect(frame) || frame.width() < 0 || frame.height() < 0) return;
   Canvas& canvas = context.canvas;
-  const ui::Layer& layer = view.layer();
   const double w = frame.width(), h = frame.height();
   const ui::Rect local(0, 0, w, h);
 
   CanvasScope placed(canvas);
-  ui::AffineTransform t = combinedTransform(view);
+  ui::AffineTransform t = combinedTransform(view, shown.transform);
+  // An animated size stretches what the view draws at its own size (its drawers lay out for that).
+  if (const ui::Size size = shown.bounds.size; layer.hasAnimations() && w > 0 && h > 0 && std::isfinite(size.width) &&
+                                               std::isfinite(size.height) && (size.width != w || size.height != h))
+    t = ui::AffineTransform::scale(std::max(0.0, size.width) / w, std::max(0.0, size.height) / h).concat(t);
+  ui::Point centre{frame.midX(), frame.midY()};
+  const bool moved = std::isfinite(shown.position.x) && std::isfinite(shown.position.y) &&
+                     (shown.position.x != centre.x || shown.position.y != centre.y);
+  if (moved) centre = shown.position;
   if (t.isIdentity() || !finiteTransform(t)) {
-    canvas.translate(frame.x(), frame.y());
+    if (moved)
+      canvas.translate(centre.x - w / 2, centre.y - h / 2);
+    else
+      canvas.translate(frame.x(), frame.y());
   } else {
-    canvas.translate(frame.midX(), frame.midY());
+    canvas.translate(centre.x, centre.y);
     canvas.concat(t.a, t.b, t.c, t.d, t.tx, t.ty);
     canvas.translate(-w / 2, -h / 2);
   }
@@ -136,7 +149,7 @@ void ViewRenderer::drawTree(const ui::View& view, DrawContext& context, bool eve
   {
     // Content and subviews are in bounds coordinates: the bounds origin (a scroll offset) moves them.
     CanvasScope content(canvas);
-    ui::Point origin = view.bounds().origin;
+    ui::Point origin = shown.bounds.origin;
     if (std::isfinite(origin.x) && std::isfinite(origin.y)) canvas.translate(-origin.x, -origin.y);
     if (drawer && drawer->content) drawer->content(view, context);
     drawSubviews(view, context);

@@ -41,7 +41,8 @@ class Animation {
   std::string keyPath;
   std::optional<AnimationValue> fromValue, toValue, byValue;
   std::vector<AnimationValue> values;
-  std::string timingFunction = "default";  // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"
+  // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"; none set paces evenly, as "linear".
+  std::string timingFunction;
   double duration = 0.25;
   double beginTime = 0;
   double speed = 1;
@@ -58,8 +59,17 @@ class Animation {
   // Duration of all repetitions (infinite for an endless one).
   double activeDuration() const;
   // The value a basic animation of numbers shows at a time since it started (cumulative repeats
-  // add up); null for other animations.
+  // add up), held at its ends whatever its fill; null for other animations.
   std::optional<double> numberAt(double elapsed) const;
+  // What the animation gives its key path at a time since it started (in its own time: its speed
+  // and time offset applied by the caller): a basic animation's value between from, to and by (a
+  // missing from or to is `model`, the layer's own value), a key-frame animation's between its
+  // values (evenly spaced), a transition's progress from 0 to 1. Null when it gives none then:
+  // before its begin without a backwards fill, after its end without a forwards one, or values it
+  // cannot mix.
+  std::optional<AnimationValue> valueAt(double elapsed, const AnimationValue& model) const;
+  // The timing function's curve: how far along a cycle is at a share of its time (0…1).
+  static double timingCurve(const std::string& timingFunction, double share);
 
   // Set by the layer that runs it.
   double startTime() const { return startTime_; }
@@ -67,6 +77,13 @@ class Animation {
 
  private:
   friend class Layer;
+  // How far along from→to the animation stands (its timing function applied, autoreverse folded
+  // back) and how many whole cycles lie behind it; null where nothing shows (see valueAt).
+  struct Phase {
+    double along = 0;
+    double cycles = 0;
+  };
+  std::optional<Phase> phaseAt(double elapsed, bool holdEnds) const;
   double startTime_ = 0;
   bool finished_ = false;
 };

@@ -3,64 +3,123 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
-Animation Animation::basic(std::string keyPath) {
-  Animation a;
-  a.kind = Kind::Basic;
-  a.keyPath = std::move(keyPath);
-  return a;
+namespace {
+
+// a, then b (row vectors, as the layer's transforms are written).
+Transform3D concat(const Transform3D& a, const Transform3D& b) {
+  Transform3D out;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      out.m[i][j] = sum;
+    }
+  return out;
 }
 
-Animation Animation::keyframe(std::string keyPath) {
-  Animation a;
-  a.kind = Kind::Keyframe;
-  a.keyPath = std::move(keyPath);
-  return a;
+Transform3D translation(double x, double y) {
+  Transform3D t;
+  t.m[3][0] = x;
+  t.m[3][1] = y;
+  return t;
 }
 
-Animation Animation::transition(std::string type, std::string subtype) {
-  Animation a;
-  a.kind = Kind::Transition;
-  a.type = std::move(type);
-  a.subtype = std::move(subtype);
-  return a;
+std::optional<double> number(const std::optional<AnimationValue>& v) {
+  if (v && std::holds_alternative<double>(*v)) return std::get<double>(*v);
+  return std::nullopt;
 }
 
-double Animation::activeDuration() const {
-  if (repeatsForever()) return std::numeric_limits<double>::infinity();
-  double once = duration * (autoreverses ? 2 : 1);
-  return once * (repeatCount > 0 ? static_cast<double>(repeatCount) : 1.0);
-}
+// The turn of a transform about z, as far as its 2-D part says.
+double turnOf(const Transform3D& t) { return std::atan2(t.m[0][1], t.m[0][0]); }
 
-std::optional<double> Animation::numberAt(double elapsed) const {
-  if (kind != Kind::Basic || duration <= 0) return std::nullopt;
-  auto num = [](const std::optional<AnimationValue>& v) -> std::optional<double> {
-    if (v && std::holds_alternative<double>(*v)) return std::get<double>(*v);
-    return std::nullopt;
-  };
-  double from = num(fromValue).value_or(0);
-  std::optional<double> to = num(toValue);
-  if (!to) {
-    if (auto by = num(byValue))
-      to = from + *by;
+// A transition over the layer: those that bring the new look in from a side move the layer in from
+// there; the rest fade it in.
+void applyTransition(const Animation& transition, double progress, LayerPresentation& p) {
+  const double rest = 1 - std::clamp(progress, 0.0, 1.0);
+  if (transition.type == "moveIn" || transition.type == "push") {
+    const std::string& from = transition.subtype;
+    if (from == "fromLeft")
+      p.position.x -= rest * p.bounds.width();
+    else if (from == "fromTop")
+      p.position.y -= rest * p.bounds.height();
+    else if (from == "fromBottom")
+      p.position.y += rest * p.bounds.height();
     else
-      return std::nullopt;
+      p.position.x += rest * p.bounds.width();
+  } else if (transition.type != "reveal") {
+    // A reveal uncovers the new look where it lies; with the old one gone nothing moves.
+    p.opacity *= 1 - rest;
   }
-  double t = std::min(std::max(elapsed, 0.0), activeDuration());
-  double cycle = duration * (autoreverses ? 2 : 1);
-  double iteration = std::floor(t / cycle);
-  double within = t - iteration * cycle;
-  if (t >= activeDuration() && t > 0) {
-    iteration = std::max(0.0, iteration - (within == 0 ? 1 : 0));
-    within = within == 0 ? cycle : within;
+}
+
+// One animation's value laid onto what the layer shows, by its key path.
+void apply(const Animation& animation, double elapsed, LayerPresentation& p) {
+  if (animation.kind == Animation::Kind::Transition) {
+    if (auto progress = number(animation.valueAt(elapsed, 0.0))) applyTransition(animation, *progress, p);
+    return;
   }
-  double fraction = within <= duration ? within / duration : 2 - within / duration;
-  double value = from + (*to - from) * fraction;
-  if (cumulative && !autoreverses) value += iteration * (*to - from);
-  return value;
+  const std::string& key = animation.keyPath;
+  auto numberFrom = [&](double model) { return number(animation.valueAt(elapsed, model)); };
+  if (key == "position") {
+    auto v = animation.valueAt(elapsed, p.position);
+    if (v && std::holds_alternative<Point>(*v)) p.position = std::get<Point>(*v);
+  } else if (key == "position.x") {
+    if (auto v = numberFrom(p.position.x)) p.position.x = *v;
+  } else if (key == "position.y") {
+    if (auto v = numberFrom(p.position.y)) p.position.y = *v;
+  } else if (key == "bounds") {
+    auto v = animation.valueAt(elapsed, p.bounds);
+    if (v && std::holds_alternative<Rect>(*v)) p.bounds = std::get<Rect>(*v);
+  } else if (key == "bounds.size.width") {
+    if (auto v = numberFrom(p.bounds.width())) p.bounds.size.width = *v;
+  } else if (key == "bounds.size.height") {
+    if (auto v = numberFrom(p.bounds.height())) p.bounds.size.height = *v;
+  } else if (key == "opacity") {
+    if (auto v = numberFrom(p.opacity)) p.opacity = *v;
+  } else if (key == "transform") {
+    auto v = animation.valueAt(elapsed, p.transform);
+    if (v && std::holds_alternative<Transform3D>(*v)) p.transform = std::get<Transform3D>(*v);
+  } else if (key == "transform.rotation.z" || key == "transform.rotation") {
+    // The turn takes the place of the transform's own.
+    const double own = turnOf(p.transform);
+    if (auto v = numberFrom(own)) p.transform = concat(Transform3D::rotationZ(*v - own), p.transform);
+  } else if (key == "transform.scale") {
+    if (auto v = numberFrom(1)) p.transform = concat(Transform3D::scale(*v, *v, 1), p.transform);
+  } else if (key == "transform.scale.x") {
+    if (auto v = numberFrom(1)) p.transform = concat(Transform3D::scale(*v, 1, 1), p.transform);
+  } else if (key == "transform.scale.y") {
+    if (auto v = numberFrom(1)) p.transform = concat(Transform3D::scale(1, *v, 1), p.transform);
+  } else if (key == "transform.translation.x") {
+    if (auto v = numberFrom(0)) p.transform = concat(p.transform, translation(*v, 0));
+  } else if (key == "transform.translation.y") {
+    if (auto v = numberFrom(0)) p.transform = concat(p.transform, translation(0, *v));
+  }
+}
+
+}  // namespace
+
+LayerPresentation Layer::presentation() const {
+  LayerPresentation p;
+  if (owner_) {
+    const Rect& frame = owner_->frame();
+    p.position = {frame.midX(), frame.midY()};
+    p.bounds = owner_->bounds();
+    p.opacity = owner_->alpha();
+  }
+  p.transform = transform;
+  if (animations_.empty()) return p;
+  const double now = localTime();
+  for (const auto& [key, animation] : animations_) {
+    const double elapsed = (now - animation->startTime_) * animation->speed + animation->timeOffset;
+    apply(*animation, elapsed, p);
+  }
+  return p;
 }
 
 Layer* Layer::superlayer() const {

@@ -13,6 +13,15 @@ namespace ui {
 
 class View;
 
+// What a layer shows at a moment: its view's place, size, scroll offset, layer transform and
+// opacity as the layer's animations put them then (the model's values where none does).
+struct LayerPresentation {
+  Point position;  // the frame's centre, in the superview's bounds coordinates
+  Rect bounds;     // origin: the scroll offset
+  Transform3D transform;
+  double opacity = 1;
+};
+
 // The layer of a view: its look (corners, border, shadow, transform) and its animations, kept
 // under keys.
 class Layer : public std::enable_shared_from_this<Layer> {
@@ -48,6 +57,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::shared_ptr<const Animation> animationForKeyForTesting(const std::string& key) const;
   void removeAnimationForKey(const std::string& key);
   std::vector<std::string> animationKeysForTesting() const;
+
+  // Whether the layer holds an animation (running, waiting to begin, or kept after its end).
+  bool hasAnimations() const { return !animations_.empty(); }
+  // What the layer shows at the run loop's current time; what the renderer draws. Animations apply
+  // in the order they were added, a later one over an earlier one of the same key path.
+  LayerPresentation presentation() const;
 
  private:
   void stop(const std::shared_ptr<Animation>& animation, bool finished);

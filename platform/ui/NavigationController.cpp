@@ -117,10 +117,28 @@ std::vector<ViewControllerRef> NavigationController::popToViewController(const V
   return popped;
 }
 
+namespace {
+
+// The screen coming to the top slides in over the one it covers for the transition's time: from the
+// right as it is pushed, from the left as a screen under it comes back. Only its picture moves.
+void slideIn(View& view, bool fromLeft) {
+  const Rect frame = view.frame();
+  auto slide = Animation::basic("position.x");
+  slide.fromValue = frame.midX() + (fromLeft ? -frame.width() : frame.width());
+  slide.toValue = frame.midX();
+  slide.duration = ViewController::kTransitionDuration;
+  slide.timingFunction = "easeInEaseOut";
+  view.layer().addAnimation(slide, "navigationSlide");
+}
+
+}  // namespace
+
 void NavigationController::transition(std::vector<ViewControllerRef> stack, bool animated) {
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
   ViewControllerRef oldTop = stack_.empty() ? nullptr : stack_.back();
   ViewControllerRef newTop = stack.empty() ? nullptr : stack.back();
+  // A screen that was already in the stack comes back: the way is back.
+  const bool back = newTop && std::find(stack_.begin(), stack_.end(), newTop) != stack_.end();
   auto removed = stack_;
   std::erase_if(removed, [&](auto& c) { return std::find(stack.begin(), stack.end(), c) != stack.end(); });
   stack_ = std::move(stack);
@@ -139,6 +157,7 @@ void NavigationController::transition(std::vector<ViewControllerRef> stack, bool
     topView->setFrame(contentFrameFor(*newTop));
     view()->insertSubviewBelow(topView, bar_.get());
     topView->layoutIfNeeded();
+    if (animated && oldTop) slideIn(*topView, back);
   }
   bar_->setItems(items);
   if (!changed) {

@@ -70,6 +70,14 @@ void addView(const ui::View& view, Hasher& h) {
   h.color(layer.borderColor);
   h.color(layer.shadowColor);
   h.bytes(&layer.transform, sizeof layer.transform);
+  // A running animation moves the picture without a change to the model; one that has ended (or
+  // holds its last value) leaves it still, and the screen stays idle.
+  if (layer.hasAnimations()) {
+    const ui::LayerPresentation shown = layer.presentation();
+    for (double v : {shown.position.x, shown.position.y, shown.opacity}) h.number(v);
+    h.rect(shown.bounds);
+    h.bytes(&shown.transform, sizeof shown.transform);
+  }
   h.text(view.displayedText());
   h.text(view.dumpDetails());
   // Pictures that arrive later (downloads, video) keep their view's description.

@@ -11,6 +11,7 @@
 #include "view/common/BaseViewController.h"
 #include "view/news/NewsCenterController.h"
 
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -168,6 +169,40 @@ TEST_F(NewsHomeFailureTest, AHeldReplyLeavesTheScreenAnsweringAndTheTabsComeWith
   settle();
   holdWith(nullptr);
   EXPECT_GE(home->tabCount(), 2u);
+  EXPECT_FALSE(home->loadingBGView());
+}
+
+// A spinner that stood still would read as a program that hangs: photographed twice while the
+// reply is held, it stands at two angles.
+TEST_F(NewsHomeFailureTest, TheSpinnerTurnsWhileTheReplyIsHeld) {
+  ReplyGate gate;
+  holdWith(&gate);
+  auto home = openHome();
+  ASSERT_TRUE(sb.loop.runUntil([&] { return gate.waiting() == 1; }, 10));
+  ui::View* spinner = sb.driver.findTag(BaseViewController::kLoadingSpinnerTag);
+  ASSERT_TRUE(spinner);
+  const ui::Rect area = spinner->convertRectToView(spinner->bounds(), nullptr);
+  render::RenderOptions options;
+  options.statusBar = false;
+  auto photograph = [&] {
+    const render::Canvas canvas = render::ViewRenderer(options).renderWindow(*sb.window);
+    const double s = canvas.scale();
+    std::vector<render::Color> pixels;
+    for (int y = int(area.minY() * s); y < int(std::ceil(area.maxY() * s)); ++y)
+      for (int x = int(area.minX() * s); x < int(std::ceil(area.maxX() * s)); ++x) pixels.push_back(canvas.pixel(x, y));
+    return pixels;
+  };
+  const auto first = photograph();
+  sb.advance(0.3);  // not a whole quarter turn: a symmetric picture would look the same
+  const auto second = photograph();
+  ASSERT_EQ(first.size(), second.size());
+  int differing = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (!first[i].isCloseForTesting(second[i], 16)) ++differing;
+  EXPECT_GT(differing, 20) << "the spinner has turned";
+  gate.open();
+  settle();
+  holdWith(nullptr);
   EXPECT_FALSE(home->loadingBGView());
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
+#include "support/UiSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,66 @@ TEST_F(ViewRendererTest, LayerTransformScalesAboutTheCentre) {
   EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(127, 127), Color::black()));
   EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(173, 173), Color::black()));
   EXPECT_TRUE(colorIs(canvas.pixelAtPointForTesting(178, 150), Color::white()));
+}
+
+// Each picture shows the layers where their animations stand at the clock's time, as a person
+// would see them at that moment; the model stays where it rests.
+TEST(AnimatedRendering, LayersAreDrawnWhereTheirAnimationsStandAtThePicturesTime) {
+  testing_support::UiSandbox sandbox;
+  sandbox.window->setBackgroundColor(ui::Color::white());
+  // A red box sliding along x, from a centre at 10 to one at 310 in 3 s.
+  auto box = ui::View::make(ui::Rect(0, 100, 20, 20));
+  box->setBackgroundColor(uiColor(kButtonRed));
+  sandbox.window->addSubview(box);
+  auto slide = ui::Animation::basic("position.x");
+  slide.fromValue = 10.0;
+  slide.toValue = 310.0;
+  slide.duration = 3;
+  slide.timingFunction = "linear";
+  box->layer().addAnimation(slide, "slide");
+  // A black bar 60 × 6 turning once a second about its centre (150, 300).
+  auto bar = ui::View::make(ui::Rect(120, 297, 60, 6));
+  bar->setBackgroundColor(ui::Color::black());
+  sandbox.window->addSubview(bar);
+  auto spin = ui::Animation::basic("transform.rotation.z");
+  spin.toValue = 2 * std::numbers::pi;
+  spin.duration = 1;
+  spin.cumulative = true;
+  spin.repeatCount = ui::Animation::kRepeatForever;
+  bar->layer().addAnimation(spin, "spin");
+  // A box fading out over 1 s.
+  auto fading = ui::View::make(ui::Rect(200, 400, 40, 40));
+  fading->setBackgroundColor(ui::Color::black());
+  sandbox.window->addSubview(fading);
+  auto fade = ui::Animation::basic("opacity");
+  fade.fromValue = 1.0;
+  fade.toValue = 0.0;
+  fade.duration = 1;
+  fading->layer().addAnimation(fade, "fade");
+
+  render::RenderOptions options;
+  options.statusBar = false;
+  const ViewRenderer renderer(options);
+  sandbox.advance(0.5);
+  const Canvas first = renderer.renderWindow(*sandbox.window);
+  EXPECT_TRUE(colorIs(first.pixelAtPointForTesting(60, 110), kButtonRed)) << "a sixth of the way";
+  EXPECT_TRUE(colorIs(first.pixelAtPointForTesting(10, 110), Color::white())) << "not at rest";
+  EXPECT_TRUE(colorIs(first.pixelAtPointForTesting(175, 300), Color::black())) << "half a turn: lying";
+  EXPECT_TRUE(colorIs(first.pixelAtPointForTesting(150, 325), Color::white()));
+  EXPECT_TRUE(colorIs(first.pixelAtPointForTesting(220, 420), Color::rgb8(128, 128, 128), 4)) << "half faded";
+
+  sandbox.advance(1.75);
+  const Canvas second = renderer.renderWindow(*sandbox.window);
+  EXPECT_TRUE(colorIs(second.pixelAtPointForTesting(235, 110), kButtonRed)) << "three quarters of the way";
+  EXPECT_TRUE(colorIs(second.pixelAtPointForTesting(60, 110), Color::white()));
+  EXPECT_TRUE(colorIs(second.pixelAtPointForTesting(150, 325), Color::black())) << "a quarter turn on: upright";
+  EXPECT_TRUE(colorIs(second.pixelAtPointForTesting(175, 300), Color::white()));
+  EXPECT_TRUE(colorIs(second.pixelAtPointForTesting(220, 420), Color::black())) << "the fade ended: at rest";
+  EXPECT_EQ(box->frame(), ui::Rect(0, 100, 20, 20));
+
+  sandbox.advance(1);
+  const Canvas after = renderer.renderWindow(*sandbox.window);
+  EXPECT_TRUE(colorIs(after.pixelAtPointForTesting(10, 110), kButtonRed)) << "back at rest once it ended";
 }
 
 TEST_F(ViewRendererTest, BarButtonsTakeTheBarsTint) {

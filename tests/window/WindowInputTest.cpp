@@ -386,4 +386,57 @@ TEST_F(WindowInputTest, TheSignatureChangesWithWhatIsDrawnAndOnlyThen) {
   }
 }
 
+// The window draws a frame when the signature differs from the one it drew last, looking once per
+// display frame: frames follow while an animation moves something, and none once it has ended.
+TEST_F(WindowInputTest, FramesFollowWhileAnAnimationRunsAndStopWhenItEnds) {
+  auto box = std::make_shared<ui::View>(ui::Rect(20, 100, 40, 40));
+  box->setBackgroundColor(ui::Color::rgb255(200, 0, 0));
+  window->addSubview(box);
+  constexpr double kFrame = 1.0 / 60;
+  uint64_t drawn = window::screenSignature();
+  // The frames the window draws over so many display frames.
+  auto framesOver = [&](int displayFrames) {
+    int frames = 0;
+    for (int i = 0; i < displayFrames; ++i) {
+      loop.advance(kFrame);
+      if (const uint64_t now = window::screenSignature(); now != drawn) {
+        drawn = now;
+        ++frames;
+      }
+    }
+    return frames;
+  };
+  EXPECT_EQ(framesOver(60), 0) << "an idle screen stays idle";
+
+  auto fade = ui::Animation::basic("opacity");
+  fade.fromValue = 1.0;
+  fade.toValue = 0.2;
+  fade.duration = 0.5;
+  box->layer().addAnimation(fade, "fade");
+  EXPECT_GE(framesOver(30), 29) << "a frame for each display frame while it runs";
+  EXPECT_LE(framesOver(60), 1) << "none after it ended (but the one that shows it at rest)";
+  EXPECT_EQ(framesOver(60), 0);
+
+  // An endless spin keeps the frames coming until it is taken away; a kept animation that holds its
+  // last value brings none.
+  auto spin = ui::Animation::basic("transform.rotation.z");
+  spin.toValue = 2 * std::numbers::pi;
+  spin.duration = 1;
+  spin.cumulative = true;
+  spin.repeatCount = ui::Animation::kRepeatForever;
+  box->layer().addAnimation(spin, "spin");
+  EXPECT_GE(framesOver(120), 119);
+  box->layer().removeAnimationForKey("spin");
+  auto grow = ui::Animation::basic("transform.scale");
+  grow.fromValue = 1.0;
+  grow.toValue = 1.5;
+  grow.duration = 0.25;
+  grow.removedOnCompletion = false;
+  grow.fillMode = "forwards";
+  box->layer().addAnimation(grow, "grow");
+  EXPECT_GE(framesOver(15), 14);
+  framesOver(2);
+  EXPECT_EQ(framesOver(120), 0);
+}
+
 }  // namespace window_input_test
