@@ -77,21 +77,39 @@ void usage() {
       "  --screenshots   write a PNG of the screen to DIR after every command\n"
       "  --media         the players' back end: ffmpeg (default) decodes what the addresses serve,\n"
       "                  clock plays described media by the clock\n"
-      "  --window        show the screen in a desktop window: the mouse is a finger (click, drag,\n"
-      "                  hold, wheel), typed text goes into the field being edited, Return returns,\n"
-      "                  Escape or Alt+Left goes back, F5 shakes the device, F6 sends the application\n"
-      "                  to the background and back; closing the window quits\n"
+      "  --window        show the screen in a desktop window (closing it quits):\n"
+      "                    mouse: a click taps, a drag pans or swipes, a press held still is a long\n"
+      "                    press, the wheel scrolls; the back button goes back, the forward button\n"
+      "                    steps a web page forward; a middle click pastes the primary selection\n"
+      "                    Escape, Alt+Left: back (Escape over an alert answers it by its cancel button)\n"
+      "                    Alt+Right: a web page forward\n"
+      "                    typed text goes into the field being edited; Return returns;\n"
+      "                    Tab, Shift+Tab: the next, the previous field\n"
+      "                    Backspace, Delete, Ctrl+Backspace, Ctrl+Delete: delete a character, a word\n"
+      "                    arrows, Home, End (Shift selects; Ctrl+Left, Ctrl+Right by words):\n"
+      "                    move the caret, or outside a field scroll, as Page Up, Page Down and\n"
+      "                    Space (Shift+Space back) do; Ctrl+Home, Ctrl+End: to either end\n"
+      "                    Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V (Ctrl+Insert, Shift+Delete, Shift+Insert):\n"
+      "                    select all, copy, cut, paste; Ctrl+Z: undo; Ctrl+Shift+Z, Ctrl+Y: redo\n"
+      "                    F5: shake the device; F6: to the background and back\n"
+      "                    Ctrl+Q, Ctrl+W: quit\n"
       "  --scale         pixels per screen point of the window's picture (default 2)\n"
       "  --audio-out     write what would be heard to a WAV file instead of the sound device\n"
       "  --log-stderr    write the log to standard error (by default it goes to a file in the home\n"
       "                  folder, Library/Logs, whose path is printed at start)\n"
-      "Without --script the shell reads commands from standard input (in a window too).\n"
-      "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
+      "Without --script the shell reads commands from standard input (in a window too).");
   // The help comes before anything registers and the program ends after it: the files that add
   // those screens are all it registers (registering every file was a third of --help's work).
   ui::Nib::setRegistrations(&registerOpenableScreens);
-  for (const auto& [name, inputs] : OpenableScreens::list())
-    std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
+  // Which of them the application reaches is read by the build from its openers, so the first list
+  // stays true as screens gain ways in.
+  const auto screens = OpenableScreens::list();
+  for (const bool opened : {false, true}) {
+    std::puts(opened ? "Screens the application opens, which the shell's open NAME [JSON] also opens directly:"
+                     : "Screens that nothing in the application opens, for the shell's open NAME [JSON]:");
+    for (const auto& [name, inputs] : screens)
+      if (applicationOpensScreen(name) == opened) std::printf("  open %s %s\n", name.c_str(), inputs.c_str());
+  }
 }
 
 // The edition's icon picture, drawn with its other pictures, as the desktop's window icon.

@@ -21,6 +21,9 @@
 // spread (least - most):
 //
 //   ratio <label>: ours 1.23 ms, reference 1.01 ms, ratio 1.22 (1.10 - 1.31) (median of the ratios of 10 rounds, ...)
+//
+// Every pair's line says the machine's load it was taken at; rounds that spread too wide to judge
+// (kWidestJudgedSpread) say "not measured" in place of met or missed.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -47,6 +50,30 @@ namespace bench {
 // CPU time (steadier on a loaded machine), or, for benchmarks that set their iterations' time from
 // the main thread's CPU clock (UseManualTime), the main thread's CPU time.
 enum class Clock { Wall, Cpu, MainThreadCpu };
+
+// The machine's load as a pair's line states it: the last minute's average of runnable processes
+// (/proc/loadavg) against the processors there are, "load 3.1 on 8 processors". A ratio taken at a
+// load well over the processors is a figure of the machine as much as of the code.
+inline std::string machineLoad() {
+  double minute = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &minute) != 1) minute = -1;
+    std::fclose(f);
+  }
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  char text[64];
+  if (minute < 0)
+    std::snprintf(text, sizeof text, "load unknown on %ld processors", processors);
+  else
+    std::snprintf(text, sizeof text, "load %.1f on %ld processors", minute, processors);
+  return text;
+}
+
+// Rounds whose ratios spread wider than this, most over least, measured the machine's bursts more
+// than the code: their median is printed, but not judged against the goal. Rounds of a pair on a
+// quiet machine stay within 1.3 of each other, and within 1.5 under moderate load; a run at load
+// 10-62 spread 0.19 - 3.51.
+inline constexpr double kWidestJudgedSpread = 2.0;
 
 struct Pair {
   std::string label;
@@ -255,10 +282,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* clock = p.clock == Clock::Wall  ? "wall time"
                           : p.clock == Clock::Cpu ? "CPU time"
                                                   : "the main thread's CPU time";
-      std::printf("ratio %s: ours %s, reference %s, ratio %.2f (median of %zu runs%s, %s%s)\n", p.label.c_str(),
+      std::printf("ratio %s: ours %s, reference %s, ratio %.2f (median of %zu runs%s, %s, %s%s)\n", p.label.c_str(),
                   duration(x).c_str(), duration(y).c_str(), y > 0 ? x / y : 0.0,
                   std::min(runsOf(ours->second), runsOf(reference->second)),
-                  aloneProcess ? " in a process of their own" : "", clock, goal.c_str());
+                  aloneProcess ? " in a process of their own" : "", clock, machineLoad().c_str(), goal.c_str());
     }
     std::fflush(stdout);
   }
@@ -339,6 +366,7 @@ inline bool runRounds(const std::vector<std::string>& args, int rounds, const st
       return cpu ? processor : wall;
     };
     std::vector<double> ours, reference, ratios;
+    const std::string loadAtStart = machineLoad();
     for (int round = 0; round < rounds; ++round) {
       double x = 0, y = 0;
       if (round % 2 == 0) {
@@ -360,8 +388,16 @@ inline bool runRounds(const std::vector<std::string>& args, int rounds, const st
       continue;
     }
     const double ratio = RatioReporter::median(ratios);
+    const double least = *std::min_element(ratios.begin(), ratios.end());
+    const double most = *std::max_element(ratios.begin(), ratios.end());
+    const bool judged = most <= kWidestJudgedSpread * least;
     std::string goal = "; no goal, shown for comparison";
-    if (p.pair.goal > 0) {
+    if (p.pair.goal > 0 && !judged) {
+      char text[128];
+      std::snprintf(text, sizeof text, "; goal at most %.2f, not measured: the rounds spread wider than %.1f times",
+                    p.pair.goal, kWidestJudgedSpread);
+      goal = text;
+    } else if (p.pair.goal > 0) {
       char text[64];
       std::snprintf(text, sizeof text, "; goal at most %.2f%s", p.pair.goal,
                     ratio <= p.pair.goal ? ", met" : ", missed");
@@ -369,11 +405,10 @@ inline bool runRounds(const std::vector<std::string>& args, int rounds, const st
     }
     std::printf(
         "ratio %s: ours %s, reference %s, ratio %.2f (%.2f - %.2f) (median of the ratios of %d rounds, one "
-        "process a side, the order alternating; %s%s)\n",
+        "process a side, the order alternating; %s, %s at the start, %s at the end%s)\n",
         p.pair.label.c_str(), RatioReporter::duration(RatioReporter::median(ours)).c_str(),
-        RatioReporter::duration(RatioReporter::median(reference)).c_str(), ratio,
-        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), rounds,
-        cpu ? "CPU time" : "wall time", goal.c_str());
+        RatioReporter::duration(RatioReporter::median(reference)).c_str(), ratio, least, most, rounds,
+        cpu ? "CPU time" : "wall time", loadAtStart.c_str(), machineLoad().c_str(), goal.c_str());
     std::fflush(stdout);
   }
   std::error_code ec;

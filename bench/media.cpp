@@ -274,9 +274,16 @@ BENCHMARK(BM_OpenToReadyLive)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 const bool kPairs = [] {
   // The same work on both sides: a seek to the last group, read over loopback, pictures and the
   // sound near the target decoded, the picture landed on converted.
-  bench::compare("a video frame decoded to RGBA after a seek, through the player / bare FFmpeg loop",
-                 "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time",
-                 "BM_DecodeLastGroupBare/iterations:10/manual_time", 1.5);
+  //
+  // Each side settles, for a whole process, into a fast mode (45-55 us a frame) or a slow one (65-75):
+  // a median of repetitions inside one process read 0.80 to 2.00 over 30 processes. The pair is
+  // timed in rounds, one process a side, the order alternating, each side the median of its seeks.
+  const auto seeks = [](benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+  };
+  bench::inRounds("a video frame decoded to RGBA after a seek, through the player / bare FFmpeg loop",
+                  {"BM_DecodeAndConvertFramesThroughPlayer", &BM_DecodeAndConvertFramesThroughPlayer, seeks},
+                  {"BM_DecodeLastGroupBare", &BM_DecodeLastGroupBare, seeks}, 1.5, bench::Clock::Wall);
   // The decoder's floor: pictures only, every packet already in memory.
   bench::compare("a video frame decoded to RGBA, through the player / bare loop from memory, pictures only",
                  "BM_DecodeAndConvertFramesThroughPlayer/iterations:10/manual_time",

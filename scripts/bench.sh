@@ -33,6 +33,9 @@ echo "bench.sh: the benchmark library is Debian's, built without NDEBUG (its ass
 exec 2> >(grep --line-buffered -v 'Library was built as DEBUG' >&2)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every benchmark works in a home of this run's, removed with it: never the person's own program home.
+mkdir -p "$work/home"
+export TVAPP_HOME=$work/home
 ratios=$work/ratios
 : >"$ratios"
 

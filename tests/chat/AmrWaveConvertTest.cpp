@@ -252,15 +252,36 @@ TEST(AmrWaveConvert, TruncatedAndRandomBuffersAreReadWithinBounds) {
     unsigned char frame[32];
     int32_t size = 0;
     unsigned char header = 0;
-    for (int32_t position : {0, 6, length - 1, length})
-      amrReadFirstFrame(exact.get(), position, length, frame, &size, &header);
+    // What a reader says it consumed lies within what it was given.
+    for (int32_t position : {0, 6, length - 1, length}) {
+      const int32_t read = amrReadFirstFrame(exact.get(), position, length, frame, &size, &header);
+      EXPECT_TRUE(read == 0 || (read > 0 && position + read <= length)) << position << " of " << length;
+    }
     for (int32_t frameSize : {13, 32})
-      for (int32_t position : {0, 6, length - 1})
-        amrReadNextFrame(exact.get(), position, length, frame, frameSize, 0x3C);
+      for (int32_t position : {0, 6, length - 1}) {
+        const int32_t read = amrReadNextFrame(exact.get(), position, length, frame, frameSize, 0x3C);
+        EXPECT_TRUE(read == 0 || (read > 0 && position + read <= length)) << position << " of " << length;
+      }
     (void)amrDataToWave(input);
-    (void)amrFrom3gpData(input);
-    (void)cafDataOffset(input);
+    const std::string rewrapped = amrFrom3gpData(input);
+    EXPECT_TRUE(rewrapped == input || (rewrapped.rfind("#!AMR\n", 0) == 0 && rewrapped.size() <= input.size()));
+    const int32_t offset = cafDataOffset(input);
+    EXPECT_TRUE(offset >= 0 && offset <= length) << offset << " of " << length;
     (void)cafDataToAmr(input, 1, 16);
+  }
+  // A recording cut anywhere plays its whole frames: a cut inside the first frame gives the bytes
+  // back, any later cut a WAV of every frame before it.
+  const std::string amr = sources[0];
+  for (size_t n = 1; n <= amr.size(); ++n) {
+    const auto wave = amrDataToWave(amr.substr(0, n));
+    if (n < 6 + 32) {
+      EXPECT_TRUE(!wave || *wave == amr.substr(0, n)) << n;
+      continue;
+    }
+    const size_t frames = (n - 6) / 32;
+    ASSERT_TRUE(wave) << n;
+    EXPECT_EQ(wave->size(), 48 + 320 * frames) << n;
+    EXPECT_EQ(le32(*wave, 44), 320 * frames) << n;
   }
 }
 

@@ -108,6 +108,29 @@ TEST_F(MediaCentreProgramTest, HelpListsTheScreensTheShellOpens) {
   for (const auto& [name, inputs] : screens)
     EXPECT_NE(output().find("\n  open " + name + " " + inputs + "\n"), std::string::npos) << name << "\n" << output();
   EXPECT_EQ(count(output(), "\n  open "), screens.size()) << output();
+  // The screens nothing opens are those the application's openers do not reach: the avatar opens
+  // the user centre, whose rows open the addresses, the prizes and the reader's own submissions,
+  // and the services' page opens the store.
+  const auto opened = output().find("Screens the application opens");
+  ASSERT_NE(opened, std::string::npos) << output();
+  const std::string unreached = output().substr(0, opened);
+  for (const char* name : {"MyShotViewController", "UserCenterController", "UserAddressController",
+                           "PrizeCenerController", "StroeViewController", "ShotEditController"}) {
+    EXPECT_EQ(unreached.find("open " + std::string(name) + " "), std::string::npos) << name << "\n" << output();
+    EXPECT_NE(output().find("open " + std::string(name) + " ", opened), std::string::npos) << name;
+  }
+  EXPECT_NE(unreached.find("open MediaCenterController "), std::string::npos) << output();
+}
+
+TEST_F(MediaCentreProgramTest, HelpNamesEveryKeyTheWindowTakes) {
+  ASSERT_EQ(program_support::runTvapp({"--help"}, {}, dir.file("out.txt")), 0);
+  for (const char* key :
+       {"Escape",       "Alt+Left",  "Alt+Right", "back button", "forward button", "middle click", "Return",
+        "Tab",          "Shift+Tab", "Backspace", "Delete",      "Ctrl+Backspace", "Ctrl+Delete",  "Home",
+        "End",          "Ctrl+Left", "Page Up",   "Page Down",   "Space",          "Ctrl+Home",    "Ctrl+A",
+        "Ctrl+C",       "Ctrl+X",    "Ctrl+V",    "Ctrl+Insert", "Shift+Delete",   "Shift+Insert", "Ctrl+Z",
+        "Ctrl+Shift+Z", "Ctrl+Y",    "F5",        "F6",          "Ctrl+Q",         "Ctrl+W",       "wheel"})
+    EXPECT_NE(output().find(key), std::string::npos) << key << "\n" << output();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <ext/stdio_filebuf.h>
@@ -64,6 +65,23 @@ class Terminal {
       if (c != '\r') shown += c;
     return shown;
   }
+  // Waits until the terminal has taken what was just typed: a write to the master side reaches the
+  // line discipline through the kernel's work queue, late on a busy machine. Polling the slave side
+  // runs that work when nothing is readable yet, and the lines typed whole are counted as readable
+  // once they have arrived (a line not yet ended is not counted in line mode).
+  void waitUntilTaken(const std::string& keys) {
+    const size_t lines = keys.rfind('\n') == std::string::npos ? 0 : keys.rfind('\n') + 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int queued = 0;
+    do {
+      pollfd p{slave_, POLLIN, 0};
+      ::poll(&p, 1, 0);
+      if (::ioctl(slave_, TIOCINQ, &queued) != 0) return;
+      if (size_t(queued) >= lines) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < until);
+    ADD_FAILURE() << "the terminal did not take " << keys;
+  }
   bool showsWithin(const std::string& text, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (screen().find(text) == std::string::npos)
@@ -95,12 +113,10 @@ TEST(TypeAhead, ALineTypedWhileACommandRunsIsDrawnWholeAtItsTurn) {
   shell::Hooks hooks;
   hooks.open = [&](const std::string& name, const Json&) {
     out << "first part of the answer\n" << std::flush;
-    if (++opened == 1)
-      terminal.type("tap menu_toggle\nopen 二\n");
-    else
-      terminal.type("tap menu_tog");
+    const std::string keys = ++opened == 1 ? "tap menu_toggle\nopen 二\n" : "tap menu_tog";
+    terminal.type(keys);
     // What the terminal does with the keys is done before the command's answer goes on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    terminal.waitUntilTaken(keys);
     out << "second part of the answer\n" << std::flush;
     return "no screen " + name;
   };

@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 #include "support/WebProcesses.h"
 
+#include "platform/foundation/Logger.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ class PageMeansTest : public EngineStartedWorld {
   static std::shared_ptr<ui::AlertView> question() {
     auto alert = ui::AlertView::frontAlert();
     return alert && alert->title() == "网页没有响应" ? alert : nullptr;
+  }
+
+  // Taps the page whose process is held busy and waits, at the pace the machine allows, for what the
+  // program does in turn: the engine notices the page does not answer the tap (a few seconds of its
+  // own, on its thread, which a busy machine starves), and the program asks after its grace. Each
+  // step has a bound of its own; a tap the engine did not wait on (taken as the page went busy) is
+  // given again, as a person taps again at a page that seems stuck.
+  bool tapAndWaitForQuestion(ui::View* page) {
+    foundation::log::ScopedCapture log;
+    if (!driver.tap(page)) return false;
+    const auto noticed = [&] { return log.contains("a web page stopped answering") || question() != nullptr; };
+    for (int tap = 0; tap < 6 && !noticed(); ++tap)
+      if (!waitFor([&] { return noticed(); }, 20) && !noticed() && !driver.tap(page)) return false;
+    if (!noticed()) return false;
+    return waitFor(
+        [&] {
+          driver.wait(1);
+          return question() != nullptr;
+        },
+        120);
   }
 };
 
@@ -75,15 +97,9 @@ TEST_F(PageMeansTest, APageThatStopsAnsweringIsAskedAboutAndEndedOnlyWhenThePers
     const int asked = held.asked();
     ASSERT_EQ(js(*view, StationHold::busyScript(station.hostUrl("mob") + "hold")), "busy");
     ASSERT_TRUE(waitFor([&] { return held.asked() > asked; }));
-    ASSERT_TRUE(driver.tap(view.get()));
   };
   // The question comes after a long grace, by the program's clock, and nothing is ended meanwhile.
-  auto waitForQuestion = [&] {
-    return waitFor([&] {
-      driver.wait(1);
-      return question() != nullptr;
-    });
-  };
+  auto waitForQuestion = [&] { return tapAndWaitForQuestion(view.get()); };
 
   ASSERT_NO_FATAL_FAILURE(stall());
   ASSERT_TRUE(waitForQuestion());
@@ -119,11 +135,7 @@ TEST_F(PageMeansTest, TheQuestionOverOurArticleSaysThisPageAndWaitsOnReturn) {
   StationHold held(station, "hold");
   ASSERT_EQ(js(*view, StationHold::busyScript(station.hostUrl("mob") + "hold")), "busy");
   ASSERT_TRUE(waitFor([&] { return held.asked() > 0; }));
-  ASSERT_TRUE(driver.tap(view.get()));
-  ASSERT_TRUE(waitFor([&] {
-    driver.wait(1);
-    return question() != nullptr;
-  }));
+  ASSERT_TRUE(tapAndWaitForQuestion(view.get()));
   EXPECT_EQ(question()->message(), "此网页没有响应。可以等待它响应，或结束此网页。");
   EXPECT_EQ(question()->buttonTitleAtIndex(question()->defaultButtonIndex()), "等待");
   ASSERT_TRUE(driver.tap("等待"));

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   XWindowAttributes attributes{};
   XImage* image = nullptr;
   if (XGetWindowAttributes(display, window, &attributes))
-    image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
-                      ZPixmap);
+    image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
   if (!image) {
     std::fprintf(stderr, "windowshot: no picture of the window %s\n", argv[2]);
     XCloseDisplay(display);
