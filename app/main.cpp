@@ -24,6 +24,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/render/RenderLibrary.h"
+#include "platform/shell/EndSignals.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -204,7 +205,8 @@ bool shutDown(std::unique_ptr<AppServices>& services) {
   ui::Application::sharedApplication().terminate();
   if (auto* delegate = AppDelegate::current(); delegate && !delegate->quitNotice().empty()) {
     std::fprintf(stderr, "tvapp: %s\n", delegate->quitNotice().c_str());
-    if (window::isWindowOpen()) {
+    // Ended by a signal (a logout, a closed terminal), nobody may be there to close it.
+    if (window::isWindowOpen() && shell::EndSignals::received() == 0) {
       windowCloseAsked = false;
       constexpr double kLongestWait = 3600;
       foundation::RunLoop::main().runUntil([] { return windowCloseAsked || ui::AlertView::visibleAlerts().empty(); },

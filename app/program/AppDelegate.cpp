@@ -94,6 +94,8 @@ void AppDelegate::configCoreData() {
 }
 
 const char* AppDelegate::unsavedStoreText(const store::ObjectStore& local) {
+  if (local.keepsLessThanPromised())
+    return local.unsavedKeeping() == store::ObjectStore::Keeping::Part ? kStorePromiseShrankText : kStoreCannotKeepText;
   switch (local.unsavedKeeping()) {
     case store::ObjectStore::Keeping::All: return kStoreUnavailableText;
     case store::ObjectStore::Keeping::Part: return kStorePartlyKeptText;
@@ -219,6 +221,20 @@ void AppDelegate::configSysConfig(const Json& launchOptions) {
 void AppDelegate::applicationDidEnterBackground() {
   isBackground_ = true;
   foundation::NotificationCenter::defaultCenter().post(kAppBackgroundNotification);
+  // An application in the background may be ended without another word (a phone reclaiming its
+  // memory, a logout): what the screens handed the store as they heard of it is kept now.
+  keepLocalStoreInBackground();
+}
+
+void AppDelegate::keepLocalStoreInBackground() {
+  auto& local = store::ObjectStore::defaultStore();
+  if (!local.hasChanges() || local.saveAndWait()) return;
+  // Kept aside as the quit keeps it; the run goes on, and the save that works removes it again.
+  if (auto kept = local.keepUnsavedChanges(); !kept)
+    foundation::log::error(
+        "AppDelegate: the unsaved changes could not be kept as the application went to the "
+        "background: " +
+        kept.error());
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -252,7 +268,13 @@ void AppDelegate::saveLocalStoreAtQuit() {
   if (saved) return;
   foundation::log::error("AppDelegate: the local store could not be saved as the program ends: " + saved.error());
   const auto kept = local.keepUnsavedChanges();
-  quitNotice_ = !kept ? kLostAtQuitText : *kept ? kPartlyKeptAtQuitText : kKeptAtQuitText;
+  // The sentence names the cause the store had: a full disk, or a file that could not be used.
+  if (local.failedForWantOfSpace())
+    quitNotice_ = !kept ? kLostAtQuitText : *kept ? kPartlyKeptAtQuitText : kKeptAtQuitText;
+  else
+    quitNotice_ = !kept   ? kLostAtQuitUnwritableText
+                  : *kept ? kPartlyKeptAtQuitUnwritableText
+                          : kKeptAtQuitUnwritableText;
   UserNotice::sharedInstance().message(quitNotice_);
 }
 

@@ -50,6 +50,21 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
       "经丢失。";
   static constexpr const char* kLostAtQuitText =
       "存储空间不足，部分聊天记录和投稿未能保存，也无法另行保留，退出后将会丢失。";
+  // The same three when the disk had room, but the store's file could not be opened or written.
+  static constexpr const char* kKeptAtQuitUnwritableText =
+      "本地保存聊天记录和投稿的文件无法打开或写入，部分内容未能保存，已另行保留，下次打开时将自动恢复。";
+  static constexpr const char* kPartlyKeptAtQuitUnwritableText =
+      "本地保存聊天记录和投稿的文件无法打开或写入，部分内容未能保存；较早的内容已另行保留，下次打开时将自动恢复，最近输"
+      "入的"
+      "内容无法保留，已经丢失。";
+  static constexpr const char* kLostAtQuitUnwritableText =
+      "本地保存聊天记录和投稿的文件无法打开或写入，部分内容未能保存，也无法另行保留，退出后将会丢失。";
+  // Said instead of what was promised, once, when the room set aside shrank below it: only the
+  // earlier part of what was promised will be kept.
+  static constexpr const char* kStorePromiseShrankText =
+      "存储空间不足，另行保留的空间变小了：此前提示会保留的内容只能保留较早的一部分，其余内容退出后将会丢失，请先复制需"
+      "要的"
+      "内容。";
   // Said once when the local store's file was found damaged (and kept aside): what could still be
   // read of it was carried over, or nothing could.
   static constexpr const char* kStoreDamagedText =
@@ -143,4 +158,6 @@ class AppDelegate : public ui::ApplicationDelegate, public SideMenuList {
 
   // Saves the local store's pending changes as the program ends; kept aside when that fails.
   void saveLocalStoreAtQuit();
+  // The same as the application goes to the background, without a word: it may not come back.
+  void keepLocalStoreInBackground();
 };

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -204,32 +206,95 @@ ReadProblem readRegularFile(const std::string& path, std::string& out, size_t li
   return ReadProblem::None;
 }
 
+namespace {
+
+// A write's temporary file, while it has a name: the target's name, ".tmp" and digits.
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+bool writeWhole(int fd, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The bytes in a file of no name in `folder` (where the file system has them), given the name
+// `temp` once they are all there (and synced): a process ended before leaves nothing of them.
+// False, with nothing made, where such a file cannot be had; `failed` then says whether the write
+// itself failed (a full disk), which a named file would not mend.
+bool writeUnnamed(const std::string& folder, const std::string& temp, const std::string& bytes, int mode,
+                  Durability durability, bool& failed) {
+  failed = false;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
+  failed = !writeWhole(fd, bytes) || (durability == Durability::Synced && ::fsync(fd) != 0);
+  bool linked = false;
+  if (!failed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+             ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0;
+  }
+  if (::close(fd) != 0 && linked) {
+    ::unlink(temp.c_str());
+    failed = true;
+    return false;
+  }
+  return linked;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode, Durability durability) {
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::string temp = path + ".tmp" + std::to_string(rng() % 1000000);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) {
-      ::close(fd);
+  std::string temp = path + std::string(kTemporaryMark) + std::to_string(rng() % 1000000);
+  // Written without a name first: a process ended while it writes (a kill during a sign-in) leaves
+  // no copy of what it wrote (the session) beside the file. Named only for the rename; a name left
+  // by an end between the two is one removeLeftTemporaries() knows.
+  bool failed = false;
+  if (!writeUnnamed(target.has_parent_path() ? target.parent_path().string() : std::string("."), temp, bytes, mode,
+                    durability, failed)) {
+    if (failed) return false;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    ::fchmod(fd, mode);
+    bool ok = writeWhole(fd, bytes) && (durability == Durability::Unsynced || ::fsync(fd) == 0);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
       ::unlink(temp.c_str());
       return false;
     }
-    written += static_cast<size_t>(n);
   }
-  bool ok = durability == Durability::Unsynced || ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
   return true;
+}
+
+size_t removeLeftTemporaries(const std::string& path) {
+  const fs::path target(path);
+  const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+  std::error_code ec;
+  std::vector<fs::path> left;
+  for (fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) continue;
+    if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                    [](char c) { return c >= '0' && c <= '9'; }))
+      left.push_back(it->path());
+  }
+  size_t removed = 0;
+  for (const auto& file : left) removed += ::unlink(file.c_str()) == 0;
+  return removed;
 }
 
 bool removePath(const std::string& path) {

@@ -43,8 +43,14 @@ ReadProblem readRegularFile(const std::string& path, std::string& out, size_t li
 enum class Durability { Synced, Unsynced };
 // Writes through a temporary file in the same folder and renames it over the target; the file gets
 // `mode` whatever the umask.
+// The bytes are written into a file of no name first (where the file system allows): a process
+// ended meanwhile leaves no copy behind.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, int mode = 0600,
                          Durability durability = Durability::Synced);
+// Removes what writes of `path` left behind when the process ended between naming their temporary
+// file and its rename (or, in earlier versions, at any time during the write); answers how many.
+// For a start, before anything writes the file: a write under way would lose its temporary file.
+size_t removeLeftTemporaries(const std::string& path);
 bool removePath(const std::string& path);  // a file or a folder with its contents
 // The name a damaged file is kept under for a person to recover from: "<path>.corrupt", or
 // "<path>.corrupt.2", ".3" and so on when earlier copies are there, so none is overwritten.

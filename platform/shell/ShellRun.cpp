@@ -2,6 +2,7 @@
 // time to the main loop, which keeps turning between them; a window's close ends it at once.
 #include "platform/shell/Shell.h"
 
+#include "platform/shell/EndSignals.h"
 #include "platform/shell/TypeAhead.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -159,7 +160,20 @@ int Shell::run(std::istream& in, bool echo) {
   // The reader posts to the loop it is handed, taken here: only the main thread asks for the main loop.
   auto& loop = foundation::RunLoop::main();
   std::thread reader([this, &loop, state, &in, echo, typeAhead] { readCommands(loop, state, in, echo, typeAhead); });
+  // Ctrl+C, a logout or a closed terminal ends the run as a window's close does; the program's end
+  // then keeps what `quit` keeps.
+  EndSignals::install();
+  EndSignals::watchRun([weak = std::weak_ptr<RunState>(state), &loop] {
+    if (auto ending = weak.lock()) {
+      std::lock_guard lock(ending->mutex);
+      ending->finished = true;
+      ending->done.notify_all();
+    }
+    loop.quit();
+  });
   loop.run();
+  // From here on the program ends: a signal waits for it.
+  EndSignals::watchRun(nullptr);
   typeAhead->restore();
   bool readerEnded;
   {

@@ -8,11 +8,12 @@ namespace shell {
 
 namespace {
 
-// The terminal as the shell found it, put back by a signal that ends the program while a command
-// runs (Ctrl+C), or a person's terminal would stay without echo after it.
+// The terminal as the shell found it, put back by a signal that ends the program at once while a
+// command runs (Ctrl+\), or a person's terminal would stay without echo after it. Ctrl+C, a logout
+// and a closed terminal end the program as `quit` does (EndSignals), which puts it back itself.
 int gTerminal = -1;
 termios gSaved{};
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGQUIT};
 struct sigaction gBefore[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 
 void restoreAndEnd(int signal) {
@@ -34,6 +35,10 @@ TypeAhead::TypeAhead(int fd) : fd_(fd) {
   sigemptyset(&restore.sa_mask);
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
     ::sigaction(kEndingSignals[i], &restore, &gBefore[i]);
+}
+
+void TypeAhead::restoreFoundTerminal() {
+  if (gTerminal >= 0) ::tcsetattr(gTerminal, TCSANOW, &gSaved);
 }
 
 void TypeAhead::restore() {

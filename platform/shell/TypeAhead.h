@@ -26,6 +26,8 @@ class TypeAhead {
   std::string takeTyped();
   // The terminal as it was found (also when this ends).
   void restore();
+  // The same for the terminal of the shell now running, from any thread (a signal's end).
+  static void restoreFoundTerminal();
 
  private:
   int fd_;

@@ -8,9 +8,12 @@
 #include "platform/store/StoreTable.h"
 #include "platform/store/UnsavedChanges.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 // Changes a save could not write, kept beside the store file as JSON (see UnsavedChanges) and
@@ -48,7 +51,11 @@ ObjectStore::Keeping ObjectStore::keepingOf(const KeptText& kept) {
 
 ObjectStore::Keeping ObjectStore::fitsRoom() {
   if (path_.empty()) return Keeping::Nothing;
-  return keepingOf(keptChangesText(UnsavedChanges(path_).room()));
+  const size_t room = UnsavedChanges(path_).room();
+  // Without room set aside nothing typed from now on can be kept: nothing is promised, even while
+  // nothing is unsaved yet.
+  if (room == 0) return Keeping::Nothing;
+  return keepingOf(keptChangesText(room));
 }
 
 void ObjectStore::noteKeepable() {
@@ -56,8 +63,10 @@ void ObjectStore::noteKeepable() {
     keepable_ = Keeping::Nothing;
     return;
   }
-  KeptText kept = keptChangesText(UnsavedChanges(path_).room());
-  const Keeping keeping = keepingOf(kept);
+  const size_t room = UnsavedChanges(path_).room();
+  KeptText kept = keptChangesText(room);
+  const Keeping keeping = room == 0 ? Keeping::Nothing : keepingOf(kept);
+  if (kept.promisedLeftOut > 0) promiseShrank_ = true;
   // The first failure of a run of them is said with what it can promise (its listener asks); a
   // store in memory only said so as it was opened. Less to keep than promised is said at once:
   // a worse kind, or rows promised before that no longer fit (the room shrank, or removals since
@@ -147,7 +156,7 @@ ObjectStore::KeptText ObjectStore::keptChangesText(size_t room) {
     for (const auto& [id, object] : t->pending) {
       Json row = {{"id", id}, {"new", object->inserted_}, {"values", UnsavedChanges::rowJson(entity, object->values_)}};
       if (auto unread = t->takenBackUnread.find(id); unread != t->takenBackUnread.end()) {
-        for (const char* key : {"new", "was"})
+        for (const char* key : {"new", "was", "from"})
           if (unread->second.contains(key)) row[key] = unread->second[key];
       } else if (!object->inserted_) {
         // A change to a saved row keeps the row as it was, so that taking it back can tell whether
@@ -216,6 +225,7 @@ Result<size_t> ObjectStore::keepUnsavedChanges() {
   UnsavedChanges file(path_);
   auto kept = file.write(text);
   if (kept) {
+    noteKeptWritten(text);
     foundation::log::info("object store: the unsaved changes of " + path_ + " are kept in " + keptChangesPath() +
                           " for the next start");
     return size_t{0};
@@ -224,14 +234,28 @@ Result<size_t> ObjectStore::keepUnsavedChanges() {
   const auto part = keptChangesText(file.room());
   if (part.text.empty() || !file.write(part.text))
     return failure("the unsaved changes could not be kept in " + keptChangesPath() + " either: " + kept.error());
+  noteKeptWritten(part.text);
   foundation::log::error("object store: only part of the unsaved changes of " + path_ + " is kept in " +
                          keptChangesPath() + " for the next start; " + std::to_string(part.leftOut) +
                          " of the rows made last are not: " + kept.error());
   return part.leftOut;
 }
 
+void ObjectStore::noteKeptWritten(const std::string& text) {
+  // The run goes on (the application went to the background): the save that writes these changes
+  // at last settles the file, and notes which entries it wrote, so that a start finding the file
+  // still there (an end between the two) does not take them a second time. Entries of entities not
+  // used this run are not written by any save: they wait in the file as they did.
+  keptTaken_ = true;
+  auto entities = foundation::parseJson(text);
+  if (!entities || !entities->is_object()) return;
+  for (const auto& [name, entry] : entities->items())
+    if (!kept_.count(name)) keptTakenUnsaved_[name] = UnsavedChanges::textDigest(entry.dump());
+}
+
 void ObjectStore::readKeptChanges() {
   kept_.clear();
+  keptSavedDigests_.clear();
   keptMoves_.clear();
   keptOrder_ = 0;
   keptTaken_ = false;
@@ -270,6 +294,14 @@ constexpr const char* kKeptSavedTable = "_keptSaved";
 
 }  // namespace
 
+bool ObjectStore::keptRowWasSaved(const std::string& entity, const Json& row) const {
+  const auto saved = keptSavedDigests_.find(entity);
+  const auto from = row.find("from");
+  if (saved == keptSavedDigests_.end() || from == row.end() || !from->is_array()) return false;
+  return std::any_of(from->begin(), from->end(),
+                     [&](const Json& digest) { return digest.is_string() && saved->second.count(digest); });
+}
+
 void ObjectStore::dropKeptChangesSaved() {
   if (!db_ || !tablesInFile_ || !tablesInFile_->count(kKeptSavedTable)) return;
   // Notes of a file that has gone since: nothing is left for them to hold back.
@@ -283,6 +315,7 @@ void ObjectStore::dropKeptChangesSaved() {
     const auto* entity = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
     const auto* digest = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
     if (!entity || !digest) continue;
+    keptSavedDigests_[entity].insert(digest);
     auto read = keptReadDigests_.find(entity);
     if (read == keptReadDigests_.end() || read->second != digest) continue;
     kept_.erase(entity);
@@ -438,8 +471,15 @@ std::vector<ObjectStore::TakenRow> ObjectStore::keptRowsToTake(Table& t, const J
     bool inserted = true;
     if (!db_ || !t.made) {
       Json origin = Json::object();
-      for (const char* key : {"new", "was"})
+      for (const char* key : {"new", "was", "from"})
         if (row.contains(key)) origin[key] = row[key];
+      // Nothing of the file is read this run, so a save that wrote these rows before the run
+      // cannot be told from it: the row keeps the entry it came from, whose digest such a save
+      // noted in the file, for the start that can read it.
+      if (auto read = keptReadDigests_.find(entity.name()); read != keptReadDigests_.end()) {
+        if (!origin.contains("from") || !origin["from"].is_array()) origin["from"] = Json::array();
+        origin["from"].push_back(read->second);
+      }
       t.takenBackUnread[id] = std::move(origin);
     } else if (inFile) {
       if (*inFile == values) continue;  // written already
@@ -447,7 +487,11 @@ std::vector<ObjectStore::TakenRow> ObjectStore::keptRowsToTake(Table& t, const J
       const auto flag = row.find("new");
       const bool wasNew = flag == row.end() || !flag->is_boolean() || flag->get<bool>();
       const auto was = row.find("was");
-      if (!wasNew && was != row.end() && UnsavedChanges::rowValues(entity, *was) == *inFile) {
+      if (keptRowWasSaved(entity.name(), row)) {
+        // A save wrote it under this id, and a later run, which could not read the file, changed
+        // it: the change is to that row.
+        inserted = false;
+      } else if (!wasNew && was != row.end() && UnsavedChanges::rowValues(entity, *was) == *inFile) {
         inserted = false;
       } else {
         id = t.nextId++;
@@ -473,8 +517,30 @@ void ObjectStore::makeTakenRowPending(Table& t, TakenRow& row) {
   t.takenBack.insert(row.id);
 }
 
+bool ObjectStore::storeIsDurable() {
+  // The journal is synced only at checkpoints (synchronous=NORMAL): a power cut right after a
+  // commit may take it back. Synced here, what it holds outlives one.
+  for (const std::string& name : {path_ + "-wal", path_}) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && name != path_) continue;
+      return false;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced) return false;
+  }
+  return true;
+}
+
 void ObjectStore::settleKeptChanges() {
   if (!keptTaken_) return;
+  // The kept copy goes only once what it held is on the disk in the store.
+  if (!storeIsDurable()) {
+    foundation::log::error("object store: " + path_ + " could not be synced; " + keptChangesPath() +
+                           " stays until it can");
+    return;
+  }
   keptTaken_ = false;
   UnsavedChanges file(path_);
   bool settled = false;

@@ -91,6 +91,10 @@ void Keychain::reloadSharedForTesting() {
 }
 
 Keychain::Keychain(std::string path) : path_(std::move(path)) {
+  // A write the process did not live to finish may have left its temporary file, a second copy of
+  // the session that a sign-out would not remove.
+  if (const size_t left = foundation::paths::removeLeftTemporaries(path_))
+    foundation::log::info("keychain: removed " + std::to_string(left) + " temporary file(s) an ended write left");
   std::string text;
   if (!foundation::paths::readFile(path_, text)) return;
   auto items = foundation::parseJson(text);

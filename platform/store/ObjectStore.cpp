@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -116,6 +117,12 @@ std::string ObjectStore::lastError() const {
   return sqlite3_errmsg(db_);
 }
 
+bool ObjectStore::lastErrorWantsSpace(sqlite3* db) {
+  if (!db) return false;
+  const int system = sqlite3_system_errno(db);
+  return (sqlite3_errcode(db) & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT || system == EFBIG;
+}
+
 ObjectStore::FileProblem ObjectStore::problemOfLastError() const {
   const int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
   return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? FileProblem::Damaged : FileProblem::Unavailable;
@@ -138,6 +145,8 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   readKeptChanges();
   fileProblem_ = FileProblem::None;
   savesFailing_ = false;
+  wantsSpace_ = false;
+  promiseShrank_ = false;
   sqlite3* db = nullptr;
   allocateCachePagesOnUse();
   // One thread uses the store at a time (its maps of objects are not shared either), so the
@@ -146,6 +155,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    wantsSpace_ = (rc & 0xff) == SQLITE_FULL || lastErrorWantsSpace(db);
     sqlite3_close_v2(db);
     fileProblem_ =
         (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB ? FileProblem::Damaged : FileProblem::Unavailable;
@@ -184,7 +194,9 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
     }
   }
   if (!problem.empty()) {
+    const bool wantsSpace = lastErrorWantsSpace(db_);
     close();
+    wantsSpace_ = wantsSpace;
     path_ = path;
     // The run goes on in memory: it takes back what an earlier run kept, and keeps it again.
     readKeptChanges();
@@ -198,7 +210,9 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   for (const auto& entity : entities) {
     if (auto r = declare(entity); !r) {
       fileProblem_ = problemOfLastError();
+      const bool wantsSpace = lastErrorWantsSpace(db_);
       close();
+      wantsSpace_ = wantsSpace;
       path_ = path;
       readKeptChanges();
       return Error{r.error()};
@@ -548,7 +562,11 @@ Result<void> ObjectStore::saveAndWait() {
   }
   auto result = saveFault_ ? failure("could not save to " + path_ + ": " + *saveFault_ + "; the changes stay in memory")
                            : writePending();
-  if (!result) noteKeepable();
+  if (!result) {
+    // A failed write noted its cause as it failed (a rollback clears the connection's error).
+    if (saveFault_) wantsSpace_ = true;
+    noteKeepable();
+  }
   noteSaveOutcome(result.ok());
   return result;
 }
@@ -561,6 +579,7 @@ void ObjectStore::noteSaveOutcome(bool saved) {
     keepable_ = fitsRoom();
   }
   savesFailing_ = !saved;
+  if (saved) promiseShrank_ = false;
   foundation::NotificationCenter::defaultCenter().post(saved ? kSavedAgainNotification : kSaveFailedNotification,
                                                        nullptr, nullptr, this);
 }
@@ -571,9 +590,11 @@ Result<void> ObjectStore::writePending() {
   // empty by a failed write below is only a table.
   for (auto& [name, t] : tables_) {
     if (t->made || !t->hasChanges()) continue;
-    if (auto r = makeTable(*t); !r)
+    if (auto r = makeTable(*t); !r) {
+      wantsSpace_ = saveFault_ || lastErrorWantsSpace(db_);
       return failure("could not save to " + path_ + ": the table of " + name + " cannot be made: " + r.error() +
                      "; the changes stay in memory");
+    }
     t->made = true;
     foundation::log::info("object store: made the table of " + name + " in " + path_ + " at last");
   }
@@ -582,12 +603,16 @@ Result<void> ObjectStore::writePending() {
     if (!s.ok() || s.step() != SQLITE_DONE) return Error{lastError()};
     return {};
   };
-  if (auto r = run("BEGIN IMMEDIATE"); !r) return failure("could not save to " + path_ + ": " + r.error());
+  if (auto r = run("BEGIN IMMEDIATE"); !r) {
+    wantsSpace_ = lastErrorWantsSpace(db_);
+    return failure("could not save to " + path_ + ": " + r.error());
+  }
   auto written = writeChanges();
   if (written) written = noteKeptChangesSaved();
   if (written) written = run("COMMIT");
   if (!written) {
     std::string why = written.error();
+    wantsSpace_ = lastErrorWantsSpace(db_);
     if (!sqlite3_get_autocommit(db_)) (void)exec("ROLLBACK");
     return failure("could not save to " + path_ + ": " + why + "; the changes stay in memory");
   }

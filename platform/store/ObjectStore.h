@@ -114,6 +114,9 @@ class ObjectStore {
   void close();
   bool isOpen() const { return db_ != nullptr; }
   FileProblem fileProblem() const { return fileProblem_; }
+  // Whether the last failure to open or to save was for want of space (a full disk, a quota, a
+  // limit on a file's size), rather than a file that cannot be written or opened.
+  bool failedForWantOfSpace() const { return wantsSpace_; }
   const std::string& path() const { return path_; }
 
   // Makes the entity's table, or adds the fields it lacks. Operations declare their entity on
@@ -167,6 +170,9 @@ class ObjectStore {
   enum class Keeping { All, Part, Nothing };
   Keeping unsavedKeeping() const { return keepable_; }
   bool canKeepUnsavedChanges() const { return keepable_ == Keeping::All; }
+  // Whether the last check found rows promised before that no longer fit (the room shrank):
+  // what was promised will not all be kept. Until saves work again.
+  bool keepsLessThanPromised() const { return promiseShrank_; }
   // The file keepUnsavedChanges() writes.
   std::string keptChangesPath() const { return path_ + "-unsaved"; }
   // Whether the last save of the open store failed (its changes are held in memory).
@@ -241,6 +247,10 @@ class ObjectStore {
   Result<void> noteKeptChangesSaved();
   // After a save that worked: the kept changes taken back are in the file now.
   void settleKeptChanges();
+  // Whether what the store's file holds is on the disk (the journal synced).
+  bool storeIsDurable();
+  // Kept changes written this run (keepUnsavedChanges()) go with the save that writes them.
+  void noteKeptWritten(const std::string& text);
   // The kept changes as the file holds them: those of entities not used yet, and every unsaved one;
   // within `room` bytes, the earliest rows that fit, and how many did not.
   // leftOut counts the rows not kept as they are now (left out, or kept as they were promised);
@@ -278,13 +288,16 @@ class ObjectStore {
   std::string lastError() const;
   // The kind of problem behind the connection's last error.
   FileProblem problemOfLastError() const;
+  static bool lastErrorWantsSpace(sqlite3* db);
 
   sqlite3* db_ = nullptr;
   FileProblem fileProblem_ = FileProblem::None;
   bool savesFailing_ = false;
+  bool wantsSpace_ = false;
   // Room is set aside for kept changes (the application's store): made again once it was used.
   bool roomWanted_ = false;
   Keeping keepable_ = Keeping::Nothing;
+  bool promiseShrank_ = false;
   std::optional<std::string> saveFault_;
   std::string path_;
   // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
@@ -306,6 +319,11 @@ class ObjectStore {
   // The digest of each entity's kept changes as the file holds them, and those of the entities
   // taken back since the last save (noted by the next save that writes them).
   std::map<std::string, std::string> keptReadDigests_;
+  // The digests of the kept entries a save noted as written (by entity), as the file holds them.
+  std::map<std::string, std::set<std::string>> keptSavedDigests_;
+  // Whether a kept row came from an entry such a save wrote (taken back by a run that could not
+  // read the file, and kept again).
+  bool keptRowWasSaved(const std::string& entity, const Json& row) const;
   std::map<std::string, std::string> keptTakenUnsaved_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -127,4 +131,51 @@ TEST(Keychain, ADamagedFileIsSaidOnceAndItsSoundItemsStay) {
     EXPECT_EQ(restarted.password("svc", "a"), c.kept);
     EXPECT_EQ(restarted.password("svc", "c"), "new");
   }
+}
+
+// A write of the keychain ended by a kill at any moment leaves no copy of the session beside it
+// that outlives the next start: what an earlier version left (a temporary file of a random name)
+// is removed as the keychain is read, and a sign-out then leaves the session in no file.
+TEST(Keychain, AKilledWriteLeavesNoCopyOfTheSessionOnceTheNextStartHasRun) {
+  testing_support::TempDir dir;
+  const std::string file = dir.file("Keychains/keychain.json");
+  const std::string token = "session-token-that-must-not-stay";
+  ASSERT_TRUE(foundation::paths::createDirectories(dir.file("Keychains")));
+  // As an earlier version's write left it when killed.
+  ASSERT_TRUE(foundation::paths::writeFileAtomically(file + ".tmp123456", "{\"s\":{\"a\":\"" + token + "\"}}"));
+  // Writes killed at many moments: each child writes the session over and over until killed.
+  const std::string padding(1 << 20, 'x');
+  for (int kill = 0; kill < 12; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;)
+        (void)foundation::paths::writeFileAtomically(file,
+                                                     "{\"s\":{\"a\":\"" + token + "\",\"p\":\"" + padding + "\"}}");
+    }
+    ::usleep(static_cast<useconds_t>(2000 + kill * 1500));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  auto filesHolding = [&](const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("Keychains"))) {
+      std::string bytes;
+      if (foundation::paths::readFile(entry.path().string(), bytes) && bytes.find(text) != std::string::npos)
+        found.push_back(entry.path().filename().string());
+    }
+    return found;
+  };
+  // Written without a name until whole, a write killed leaves a named copy only in the moment
+  // between naming it and its rename: at most the planted one and a rare such moment are there.
+  EXPECT_LE(filesHolding(token).size(), 3u);
+  {
+    foundation::log::ScopedCapture quiet;
+    store::Keychain keychain(file);
+    // The keychain itself, where a write got through before its kill; nothing else.
+    for (const auto& name : filesHolding(token)) EXPECT_EQ(name, "keychain.json");
+    ASSERT_TRUE(keychain.remove("s", "a"));
+  }
+  EXPECT_TRUE(filesHolding(token).empty());
 }

@@ -1,5 +1,6 @@
 #include "view/user/ForgetPwdController.h"
 
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/UserService.h"
 #include "view/common/AlertTool.h"
@@ -7,6 +8,7 @@
 #include "view/user/AccountFormViews.h"
 #include "view/user/AccountPasswordRules.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Nib.h"
 #include "view/common/PageRefusal.h"
 
@@ -94,8 +96,20 @@ void ForgetPwdController::didTouchRegBtn(ui::Control*) {
       userNameField->text(), passwordField->text(), codeField->text(),
       [weak](const ResponseModel& response) {
         if (response.code() == 0) {
-          // The server's own wording.
-          AlertTool::showSuccessHUD(response.message().value_or(""));
+          auto& users = UserService::sharedInstance();
+          // The server's own wording; a session it handed out that the disk did not take is no
+          // plain success: it holds for this run only.
+          if (users.isLogin() && users.isRecordUnsaved()) {
+            AlertTool::dismissHUD();
+            const std::string said = response.message().value_or("");
+            AlertTool::showMessage((said.empty() ? std::string("密码已重置") : said) + "，" +
+                                   ForgetPwdController::kSessionNotSavedText);
+          } else {
+            AlertTool::showSuccessHUD(response.message().value_or(""));
+          }
+          // The screens that show who is signed in (the user centre) show the reset's session now.
+          if (users.isLogin())
+            foundation::NotificationCenter::defaultCenter().post(notifications::kUserInfoChangeNotification);
           if (auto self = weak.lock()) self->backBtnPre(nullptr);
         } else {
           sayRefusal(response);

@@ -14,6 +14,9 @@ class ForgetPwdController : public BaseViewController {
   static constexpr const char* kInterfaceFile = "ForgetPwdController";
   static constexpr const char* kTitle = "找回密码";
   static constexpr const char* kSubmitButtonTitle = "提交";
+  // Said after the server's own words of a reset whose session the disk did not take.
+  static constexpr const char* kSessionNotSavedText =
+      "但存储空间不足或无法写入，登录信息未能保存；本次已登录，下次启动时需要重新登录。";
 
   ForgetPwdController();
   ~ForgetPwdController() override;

@@ -153,11 +153,22 @@ void NetService::setHeaders(net::HttpRequest& request) {
 
 // Masks by key in the text itself, so it needs no parse and holds whatever the body looks like: a
 // cut reply, a secret whose value is an object or a list, a body that is not JSON at all.
+namespace {
+
+// The password reset names its account by the mobile number, as "username".
+bool namesAccountByMobile(std::string_view action, std::string_view key) {
+  action = action.substr(0, action.find('?'));
+  return key == "username" && (action == "forgetpassword" || action.starts_with("forgetpassword/"));
+}
+
+}  // namespace
+
 std::string NetService::maskSecrets(const std::string& text, bool keepTopLevelCode, std::string_view action) {
   return foundation::maskJsonSecrets(
       text,
       [keepTopLevelCode, action](std::string_view key, size_t depth) {
-        return foundation::isLogSecretIn(action, key) && !(keepTopLevelCode && depth == 1 && key == "code");
+        return (foundation::isLogSecretIn(action, key) || namesAccountByMobile(action, key)) &&
+               !(keepTopLevelCode && depth == 1 && key == "code");
       },
       kMask);
 }
@@ -174,12 +185,12 @@ std::string NetService::loggedBody(const std::string& text, bool keepTopLevelCod
 namespace {
 
 // The actions whose replies hand out the session or a password: the sign-in (and its code), the
-// registration, the profile and the FTP account.
+// registration, the password reset (which signs the reader in), the profile and the FTP account.
 bool handsOutSecrets(std::string_view action) {
   action = action.substr(0, action.find('?'));
-  for (std::string_view whole : {"login", "register"})
+  for (std::string_view whole : {"login", "register", "forgetpassword"})
     if (action == whole) return true;
-  for (std::string_view prefix : {"login/", "register/", "profile/", "api/common/ftpaccount"})
+  for (std::string_view prefix : {"login/", "register/", "forgetpassword/", "profile/", "api/common/ftpaccount"})
     if (action.substr(0, prefix.size()) == prefix) return true;
   return false;
 }

@@ -301,7 +301,19 @@ void UserService::forgetPassword(const std::string& mobile, const std::string& p
       {"----忘记密码 开始-----", "----忘记密码结束 通道成功-----", "----忘记密码结束 失败-----"}, parameters,
       "forgetpassword", kPost, Reader::Plain, nullptr,
       [this](const ResponseModel& response) {
-        if (response.data().is_object()) saveUserInfo(response.data());
+        if (!response.data().is_object()) return;
+        const auto token = response.data().find("auth");
+        const bool session =
+            token != response.data().end() && token->is_string() && !token->get_ref<const std::string&>().empty();
+        if (!session) {
+          saveUserInfo(response.data());
+          return;
+        }
+        // The reset hands out a session: the reader is signed in with it now, as the next start
+        // finds them (a record the disk did not take holds for this run alone, as a sign-in's).
+        if (!saveUserInfo(response.data())) (void)forgetRecord();
+        userInfo_.reset();
+        userInfo();
       },
       std::move(success), std::move(errorBlock));
 }
