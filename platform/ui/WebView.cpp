@@ -345,6 +345,14 @@ void WebView::finishLoad(const std::string& title, std::optional<double> content
   if (auto* d = delegate()) d->webViewDidFinishLoad(*this);
 }
 
+void WebView::engineTitleChanged(const std::string& title) {
+  // While a page loads, its finish brings the title it has by then.
+  if (loading_ || title == title_) return;
+  auto keep = weak_from_this().lock();
+  title_ = title;
+  if (auto* d = delegate()) d->webViewDidChangeTitle(*this);
+}
+
 void WebView::failLoad(const std::string& error) {
   if (!loading_) return;
   auto keep = weak_from_this().lock();
@@ -464,6 +472,9 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     auto v = alive();
     if (!v) return;
     v->finishLoad(title);
+  }
+  void pageTitleChanged(const std::string& title) override {
+    if (auto v = alive()) v->engineTitleChanged(title);
   }
   void pageFailed(const std::string& error, const std::string& url, const webengine::MainLoad& load) override {
     if (auto v = alive()) v->engineFailed(error, url, load);

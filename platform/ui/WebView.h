@@ -67,6 +67,8 @@ class WebViewDelegate {
   virtual bool webViewShouldStartLoadWithRequest(WebView&, const WebRequest&, WebViewNavigationType) { return true; }
   virtual void webViewDidStartLoad(WebView&) {}
   virtual void webViewDidFinishLoad(WebView&) {}
+  // The page on show, loaded, has another title (its script changed it).
+  virtual void webViewDidChangeTitle(WebView&) {}
   virtual void webViewDidFailLoadWithError(WebView&, const std::string& error) {}
   // The page's content height changed (the engine laid the page out anew: a picture came, a font,
   // a script), at any time, also long after the load finished: a view that sizes itself to the
@@ -296,6 +298,7 @@ class WebView : public View, public TextInput {
   // The page's process stopped answering, or answers again: after a long grace the person is asked
   // whether to wait or end the page.
   void engineAnswering(bool answering);
+  void engineTitleChanged(const std::string& title);
   void askAboutSilentPage();
   void forgetSilence();
   // A form's answer stepped to would send the form again: held until the person says (the

@@ -201,6 +201,7 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   connect("load-failed", G_CALLBACK(onLoadFailed));
   connect("notify::estimated-load-progress", G_CALLBACK(onProgress));
   connect("notify::uri", G_CALLBACK(onUri));
+  connect("notify::title", G_CALLBACK(onTitle));
   connect("notify::is-web-process-responsive", G_CALLBACK(onResponsive));
   connect("script-dialog", G_CALLBACK(onScriptDialog));
   connect("web-process-terminated", G_CALLBACK(onTerminated));

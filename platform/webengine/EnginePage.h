@@ -132,6 +132,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
   static void onProgress(GObject*, GParamSpec*, gpointer);
   static void onUri(GObject*, GParamSpec*, gpointer);
+  static void onTitle(GObject*, GParamSpec*, gpointer);
   // The main frame's address changed with no load under way: a step within its document.
   void lookAtUri();
   // The engine's history step now on show, which a step within the document is told apart by.

@@ -222,6 +222,13 @@ void EnginePage::onProgress(GObject* object, GParamSpec*, gpointer data) {
   self->tell([progress](PageListener& l) { l.pageProgress(progress); });
 }
 
+void EnginePage::onTitle(GObject* object, GParamSpec*, gpointer data) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
+  if (!self || !self->shows(object)) return;
+  const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
+  self->tell([t = std::string(title ? title : "")](PageListener& l) { l.pageTitleChanged(t); });
+}
+
 void EnginePage::onUri(GObject* object, GParamSpec*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   if (!self || self->uriLook_ || !self->shows(object)) return;

@@ -134,6 +134,9 @@ class PageListener {
   virtual void pageHistoryStep(int delta) = 0;
   virtual void pageProgress(double progress) = 0;
   virtual void pageFinished(const std::string& title, const std::string& address) = 0;
+  // The main frame's document has another title (its script set document.title, or a load brought
+  // one); a load's own title comes with pageFinished too.
+  virtual void pageTitleChanged(const std::string& title) = 0;
   // The main frame's load failed. `url` is the address it started from, before any redirect.
   virtual void pageFailed(const std::string& error, const std::string& url, const MainLoad& load) = 0;
   // A new picture of the part in sight, and the size of the whole page in points.

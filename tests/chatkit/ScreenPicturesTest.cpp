@@ -80,7 +80,19 @@ TEST_F(ChatKitPicturesTest, RecordPanelWithItsOverlay) {
   EXPECT_TRUE(driver.isShowing("最长录制60秒-2"));
   EXPECT_TRUE(driver.isShowing("按住说话"));
   driver.touchCancel();
-  EXPECT_TRUE(panel->cancelNoticeView());
+  ASSERT_TRUE(panel->cancelNoticeView());
+  // The cancel notice says, in a picture and a line drawn light on its dark box, that the
+  // recording was dropped.
+  EXPECT_TRUE(driver.isShowing(HiRecordView::kCancelNoticeText));
+  render::Canvas cancelled = draw("record_cancelled");
+  ui::Rect notice = panel->cancelNoticeView()->frame();
+  int light = 0;
+  for (double y = notice.y(); y < notice.maxY(); y += 1)
+    for (double x = notice.x(); x < notice.maxX(); x += 1) {
+      render::Color c = cancelled.pixelAtPointForTesting(x, y);
+      light += c.r + c.g + c.b > 2.4;
+    }
+  EXPECT_GT(light, 300) << "a blank box";
   loop.advance(1.1);
 }
 

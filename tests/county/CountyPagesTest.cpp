@@ -16,6 +16,7 @@
 #include "view/user/LoginController.h"
 
 #include "platform/device/Device.h"
+#include "platform/foundation/Text.h"
 
 namespace county_test {
 namespace {
@@ -207,6 +208,72 @@ TEST_F(CountyPagesTest, EveryCountyEntryTypeOpensItsPageMarkedFromTheCounty) {
   ASSERT_NE(traffic, nullptr);
   EXPECT_TRUE(traffic->isFromCounty());
   EXPECT_FALSE(traffic->backBtn()->isHidden());
+}
+
+// A county's news and its columns show the county's rows: each channel of its news page and each
+// tab of its columns page, tapped as a person taps them, shows the first row the station lists
+// for it.
+TEST_F(CountyPagesTest, EachCountysNewsChannelsAndColumnTabsShowTheirRows) {
+  const Json lists = station.data("lists");
+  const Json categories = station.data("news_category");
+  auto showsFirstRowOf = [&](const std::string& catid) {
+    ASSERT_TRUE(lists.contains(catid) && !lists[catid].empty()) << "no rows for " << catid;
+    const std::string title = lists[catid][0].value("title", "");
+    EXPECT_TRUE(sb.loop.runUntil(
+        [&] {
+          settle();
+          return sb.driver.isShowing(title);
+        },
+        60))
+        << catid << " " << title << "\n"
+        << sb.driver.dump();
+  };
+  // Taps a tab once it is shown: a page's tabs come with its request.
+  auto tapOnceShown = [&](const std::string& text) {
+    ASSERT_TRUE(sb.loop.runUntil(
+        [&] {
+          settle();
+          return sb.driver.isShowing(text);
+        },
+        60))
+        << text;
+    ASSERT_TRUE(sb.driver.tap(text)) << text;
+  };
+  for (const char* site : {"linxi", "qingshi"}) {
+    SCOPED_TRACE(site);
+    station.clearRequestLog();
+    openChooser();
+    const Json menu = station.data(std::string("menus_") + site);
+    ASSERT_TRUE(sb.driver.tap(site == std::string("linxi") ? "临溪县" : "青石县"));
+    waitForRequests(kMenusAction, 2, {chooser->netService()});
+    size_t opened = 0;
+    for (const auto& entry : menu) {
+      const std::string type = entry.value("type", "");
+      if (type != "menu0" && type != "menu8") continue;
+      ASSERT_TRUE(sb.driver.tap(entry.value("name", ""))) << entry.dump();
+      settle();
+      if (type == "menu0") {
+        const std::string catid = foundation::split(entry.value("type_value", ""), ";")[0];
+        ASSERT_TRUE(categories.contains(catid)) << "the station has no channels for " << catid;
+        const Json& channels = categories[catid]["children"];
+        ASSERT_FALSE(channels.empty());
+        for (const auto& channel : channels) {
+          ASSERT_NO_FATAL_FAILURE(tapOnceShown(channel.value("catname", "")));
+          showsFirstRowOf(channel.value("catid", ""));
+        }
+      } else {
+        ASSERT_FALSE(entry["sub_menu"].empty());
+        for (const auto& tab : entry["sub_menu"]) {
+          ASSERT_NO_FATAL_FAILURE(tapOnceShown(tab.value("name", "")));
+          showsFirstRowOf(tab.value("type_value", ""));
+        }
+      }
+      ++opened;
+      nav->popViewController(false);
+      settle();
+    }
+    EXPECT_EQ(opened, 2u);
+  }
 }
 
 TEST_F(CountyPagesTest, AnEntryThatNeedsLoginOpensAfterTheLogin) {

@@ -13,6 +13,7 @@
 #include "support/ProgramHome.h"
 #include "support/TempDir.h"
 #include "view/common/EditionImages.h"
+#include "view/user/UserCenterController.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,37 @@ TEST(PictureTableTest, EveryPictureTheApplicationAsksForIsInTheTableAndDrawn) {
     for (const char* bundle : {"velmora", "corlenn", "brissa", "tamsel", "oderwick", "fennrow", "quillam"})
       EXPECT_FALSE(ui::Image::named(std::string(bundle) + ".bundle/" + name)->isEmpty()) << bundle << "/" << name;
   }
+}
+
+// Each row of the user centre shows a picture of where it leads, as the person reads it: a gift
+// for the prizes, a map marker for the addresses, a star for the favourites, a clock turning back
+// for the history. The glyph each row's picture is drawn from, from the table.
+TEST(PictureTableTest, EachUserCentreRowShowsAPictureOfWhereItLeads) {
+  std::map<std::string, std::string> drawing;
+  std::istringstream in(readAll(sourceRoot() / "tools/imagegen/pictures.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, kind, size, glyph;
+    if (fields >> name >> kind >> size >> glyph && name[0] != '#') drawing[name] = glyph;
+  }
+  const std::map<std::string, std::string> meaning = {
+      {"我的奖品", "f06b"},      // gift
+      {"我的收货地址", "f041"},  // map marker
+      {"我的随手拍", "f03d"},    // camera
+      {"浏览历史", "f1da"},      // history
+      {"我的收藏", "f005"},      // star
+      {"关于我们", "f05a"},      // information
+      {"系统设置", "f013"},      // cog
+  };
+  size_t rows = 0;
+  for (const auto& section : UserCenterController::menuFor(1))
+    for (const auto& row : section) {
+      ASSERT_TRUE(meaning.count(row.title)) << row.title;
+      EXPECT_EQ(drawing[row.image], meaning.at(row.title)) << row.title << " shows " << row.image;
+      ++rows;
+    }
+  EXPECT_EQ(rows, meaning.size());
 }
 
 TEST(PictureTableTest, TheSubMenuPointerIsAWhiteTriangleUnderItsBox) {

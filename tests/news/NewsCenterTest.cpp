@@ -57,6 +57,22 @@ TEST_F(NewsCenterTest, TabsFromTheServerWithTheGuessTabLast) {
   EXPECT_EQ(MenuService::sharedInstance().getRss()->lists.at(0)->name, "新闻");
 }
 
+// The avatar at the bar's right shows a picture and no text: it has a name, by which the shell
+// and an assistive tool find it, and a tap there opens the user centre.
+TEST_F(NewsCenterTest, TheAvatarIsFoundByItsNameAndATapOpensTheUserCentre) {
+  auto home = openHome();
+  ui::View* avatar = sb.driver.findPath("#userAvatar");
+  ASSERT_TRUE(avatar) << sb.driver.dump();
+  const ui::Rect drawn = avatar->convertRectToView(avatar->bounds(), nullptr);
+  ASSERT_TRUE(sb.driver.tapAt({drawn.midX(), drawn.midY()}));
+  ASSERT_TRUE(sb.loop.runUntil(
+      [&] {
+        settle();
+        return nav->topViewController() && nav->topViewController()->className() == "UserCenterController";
+      },
+      60));
+}
+
 TEST_F(NewsCenterTest, SubscriptionOrderNamesTheTabsAfterAnEdit) {
   auto home = openHome();
   auto rows = MenuRssStoreService::sharedInstance().fetchAllLocalRss();

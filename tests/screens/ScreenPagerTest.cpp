@@ -110,9 +110,10 @@ TEST_F(ScreensWorld, TopicPagerHasATabPerEntryOfTheRightKindAndReportsEachChange
   auto list = std::dynamic_pointer_cast<ScreenFunnyViewController>(pager->viewControllerAtIndex(2));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->nav(), nav.get());
-  auto other = pager->viewControllerAtIndex(3);
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->className(), "ViewController");
+  // "更多" is a grid of more topics.
+  auto more = std::dynamic_pointer_cast<ScreenSpecialViewController>(pager->viewControllerAtIndex(3));
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->nav(), nav.get());
 
   const size_t before = events("nav_click").size();
   ASSERT_TRUE(sb.driver.tap("精彩专题"));
@@ -131,6 +132,28 @@ TEST_F(ScreensWorld, TopicPagerHasATabPerEntryOfTheRightKindAndReportsEachChange
   sb.advance(1);
   settle();
   EXPECT_EQ(events("nav_click").size(), before + 2);
+  ASSERT_TRUE(sb.driver.tap("更多"));
+  ASSERT_TRUE(sb.loop.runUntil(
+      [&] {
+        for (const auto& r : requests(kCategoryAction))
+          if (r.params["catid"] == "920") return true;
+        return false;
+      },
+      60));
+  waitForRequests(kCategoryAction, requests(kCategoryAction).size());
+  std::vector<std::string> topics;
+  for (const auto& topic : more->lists()) topics.push_back(topic->catname.value_or(""));
+  EXPECT_EQ(topics, (std::vector<std::string>{"城市更新", "冬日影像", "图说本地"}));
+
+  // A tab of a kind the pager does not know is a white page, not the pager's grey.
+  auto unknown = std::make_shared<ScreenPageViewController>();
+  unknown->setMenu(BaseModel::make<MenuModel>(
+      Json{{"name", "专题"}, {"type", "menu8"}, {"sub_menu", Json::array({{{"name", "未知"}, {"type", "menu99"}}})}}));
+  unknown->view();
+  auto blank = unknown->viewControllerAtIndex(0);
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(blank->className(), "ViewController");
+  EXPECT_EQ(blank->view()->backgroundColor(), ui::Color::white());
 
   // A news row tapped in the list opens on the pager's navigation controller.
   auto item = BaseModel::make<ContentModel>(Json{{"id", "7"}, {"catid", "12"}, {"contenttype", 2}, {"title", "要闻"}});

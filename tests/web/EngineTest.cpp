@@ -118,6 +118,25 @@ TEST_F(FirstPageTest, ThePageShowsItsLoadingLineWhileTheEngineStartsAndIdleWaits
   EXPECT_EQ(js(*view, "document.title"), "首页");
 }
 
+// A page that renames itself after it loaded (its script sets document.title) is named so in the
+// bar of a screen opened without a title of its own, as it is named at its load.
+TEST_F(EngineTest, APageThatRenamesItselfIsNamedSoInTheBar) {
+  serve("renamed_page",
+        "<!doctype html><head><title>第一个标题</title></head><body><button id='b' style='font-size:40px' "
+        "onclick=\"document.title='第二个标题'\">改名</button></body>");
+  auto web = open(station.hostUrl("mob") + "renamed_page");
+  ASSERT_TRUE(web && web->webView);
+  web->setTitStr("");
+  ui::WebView& view = *web->webView;
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.isPageDrawn(); }));
+  EXPECT_EQ(web->titleLabel()->text(), "第一个标题");
+  auto button = drawnAt(view, "#b");
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(driver.tapAt(*button));
+  ASSERT_TRUE(waitFor([&] { return web->titleLabel()->text() == "第二个标题"; })) << web->titleLabel()->text();
+  EXPECT_EQ(view.title(), "第二个标题");
+}
+
 TEST_F(EngineTest, AnArticleBodyWithATableAndInlineStylesIsDrawnAsTheEngineDrawsIt) {
   auto view = plainView();
   view->loadHTMLString(

@@ -2,6 +2,7 @@
 
 #include "lib/DataCenter/ContentModel.h"
 #include "platform/html/PageFetch.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Pasteboard.h"
 #include "view/common/ShareModalView.h"
 #include "view/common/SingleWebController.h"
@@ -252,6 +253,42 @@ TEST_F(ShareServiceTest, TargetsChannelsAndTheEditionsDefaultPicture) {
 
   service.shareCopy("标题", "文字", link);
   EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), link);
+}
+
+// Each target of the sheet shows its title under its picture, whole and on the screen, so that a
+// person reads where it sends; a tap on the title sends there.
+TEST_F(ShareServiceTest, EachTargetReadsItsTitleUnderItsPictureAndATapOnTheTitleSharesThere) {
+  struct Case {
+    const char* title;
+    int platform;
+  };
+  for (const Case& c : {Case{"微信好友", 22}, Case{"朋友圈", 23}, Case{"新浪微博", 1}, Case{"短信", 19}}) {
+    SCOPED_TRACE(c.title);
+    while (services::ShareClient::shared().deliverResult(services::ShareClient::State::Cancel)) loop.drain();
+    auto sheet = ShareModalView::loadFromNib();
+    ASSERT_TRUE(sheet);
+    sheet->url = "http://127.0.0.1/a";
+    // Over the screen as the sheet lays itself out there (this world has no application window).
+    window->addSubview(sheet);
+    sheet->setFrame(window->bounds());
+    window->layoutIfNeeded();
+    auto* button = dynamic_cast<ui::Button*>(driver.find(c.title));
+    ASSERT_TRUE(button) << driver.dump();
+    ui::Label* label = &button->titleLabel();
+    const ui::Rect title = label->convertRectToView(label->bounds(), nullptr);
+    const ui::Rect picture = button->imageView().convertRectToView(button->imageView().bounds(), nullptr);
+    EXPECT_GE(label->bounds().width(), ui::TextMeasurer::lineWidth(c.title, label->font()));
+    EXPECT_GE(title.y(), picture.maxY());
+    EXPECT_NEAR(title.midX(), picture.midX(), 1);
+    EXPECT_GE(title.x(), 0);
+    EXPECT_LE(title.maxX(), window->bounds().width());
+    EXPECT_DOUBLE_EQ(picture.width(), ShareModalView::kTargetButtonWidth);
+    ASSERT_TRUE(driver.tapAt({title.midX(), title.midY()}));
+    loop.drain();
+    ASSERT_EQ(services::ShareClient::shared().pendingSharesForTesting().size(), 1u);
+    EXPECT_EQ(services::ShareClient::shared().pendingSharesForTesting()[0].platform, c.platform);
+    EXPECT_FALSE(sheet->superview());
+  }
 }
 
 // Where the system has no program for a target (the desktop), the person is told so in the alert a

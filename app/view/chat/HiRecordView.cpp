@@ -233,6 +233,18 @@ void HiRecordView::createCancelNoticeView() {
   double sw = source ? source->frame().size.width : frame().size.width;
   cancelNoticeView_ = std::make_shared<ui::ImageView>(ui::Rect((sw - 140) / 2, 64, 140, 113));
   cancelNoticeView_->setImage(ui::Image::named("hd_back.png"));
+  // The box alone says nothing: it says, as the recording panel says its own state, in a picture
+  // and a line, that what was recorded has been dropped.
+  auto picture = std::make_shared<ui::ImageView>(ui::Rect(45, 14, 50, 50));
+  picture->setImage(ui::Image::named(kCancelNoticePicture));
+  cancelNoticeView_->addSubview(picture);
+  auto said = std::make_shared<ui::Label>(ui::Rect(0, 74, 140, 23));
+  said->setText(kCancelNoticeText);
+  said->setTextAlignment(ui::TextAlignment::Center);
+  said->setTextColor(ui::Color::white());
+  said->setFont(ui::Font::boldSystemFont(14));
+  said->setBackgroundColor(ui::Color::clear());
+  cancelNoticeView_->addSubview(said);
   if (source) source->addSubview(cancelNoticeView_);
 }
 

@@ -33,6 +33,9 @@ class HiRecordView : public ui::View {
   // Presses closer together than this are taken as one (a bouncing finger).
   static constexpr int64_t kPressDebounceMs = 500;
   static constexpr double kCancelNoticeSeconds = 1.0;
+  // What the cancel notice shows over its dark box.
+  static constexpr const char* kCancelNoticeText = "已取消发送";
+  static constexpr const char* kCancelNoticePicture = "record_cancel";
   static constexpr const char* kTooShortText = "录制时间太短，请重新录制";
   // A voice message that could not be written (a full disk), said as a picture's is.
   static constexpr const char* kUnstorableText = "语音无法发送：存储空间不足或无法写入";

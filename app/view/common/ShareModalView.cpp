@@ -13,8 +13,25 @@ namespace {
 
 constexpr double kPanelHeight = 180;
 
+// A target: its picture at the top, centred, and its title under it across the whole button, which
+// is wider than the picture so that the title is read whole.
+class ShareTargetButton : public ui::Button {
+ public:
+  using ui::Button::Button;
+  void layoutSubviews() override {
+    const ui::Rect b = bounds();
+    const double side = ShareModalView::kTargetButtonWidth;
+    imageView().setFrame(ui::Rect((b.width() - side) / 2, 0, side, side));
+    ui::Label& label = titleLabel();
+    const double height = ui::TextMeasurer::size(currentTitle(), label.font()).height;
+    label.setFrame(ui::Rect(0, side + ShareModalView::kTargetTitleGap, b.width(), height));
+    label.setTextAlignment(ui::TextAlignment::Center);
+  }
+};
+
 std::shared_ptr<ui::Button> targetButton(const std::string& title, const std::string& image) {
-  auto b = std::make_shared<ui::Button>(ui::Rect(0, 24, ShareModalView::kTargetButtonWidth, 64));
+  auto b = std::make_shared<ShareTargetButton>(
+      ui::Rect(0, 24, ShareModalView::kTargetTitleWidth, ShareModalView::kTargetButtonHeight));
   b->setTitle(title, ui::ControlStateNormal);
   b->setImage(ui::Image::named(image), ui::ControlStateNormal);
   b->setTitleColor(ui::Color::rgb255(102, 102, 102), ui::ControlStateNormal);
@@ -38,9 +55,10 @@ ui::Nib::Objects buildShareModalView(ui::Responder*) {
   view->weixpyqBtn = targetButton("朋友圈", "share_pyq");
   view->weiboBtn = targetButton("新浪微博", "share_weibo");
   view->smsBtn = targetButton("短信", "share_sms");
-  view->linkView = std::make_shared<ui::View>(ui::Rect(0, 24, ShareModalView::kTargetButtonWidth, 64));
+  view->linkView = std::make_shared<ui::View>(
+      ui::Rect(0, 24, ShareModalView::kTargetTitleWidth, ShareModalView::kTargetButtonHeight));
   view->linkBtn = targetButton("复制链接", "share_link");
-  view->linkBtn->setFrame(ui::Rect(0, 0, ShareModalView::kTargetButtonWidth, 64));
+  view->linkBtn->setFrame(ui::Rect(0, 0, ShareModalView::kTargetTitleWidth, ShareModalView::kTargetButtonHeight));
   view->linkView->addSubview(view->linkBtn);
   for (auto& b : {view->weixBtn, view->weixpyqBtn, view->weiboBtn, view->smsBtn}) view->panelView->addSubview(b);
   view->panelView->addSubview(view->linkView);
@@ -94,12 +112,14 @@ void ShareModalView::layoutSubviews() {
   if (bgView) bgView->setFrame(b);
   if (!panelView) return;
   panelView->setFrame(ui::Rect(0, b.height() - kPanelHeight, b.width(), kPanelHeight));
+  // The spacing counts in pictures' widths: each target is centred on its picture's place, its
+  // title reaching past the picture on both sides.
   double x = 0;
   auto place = [&x](ui::View* v, double left) {
     x += left;
     ui::Rect f = v->frame();
-    v->setFrame(ui::Rect(x, f.y(), f.width(), f.height()));
-    x += f.width();
+    v->setFrame(ui::Rect(x + (kTargetButtonWidth - f.width()) / 2, f.y(), f.width(), f.height()));
+    x += kTargetButtonWidth;
   };
   place(weixBtn.get(), weixBtnLeftConstraint);
   place(weixpyqBtn.get(), weixpyqBtnLeftConstraint);

@@ -17,7 +17,12 @@ class ContentModel;
 class ShareModalView : public ModalWindowView {
  public:
   static constexpr const char* kInterfaceFile = "ShareModalView";
+  // A target's picture is this wide (and high); the evenly spaced slots are counted in it.
   static constexpr double kTargetButtonWidth = 44;
+  // A target's button is wider, for its title under the picture, and as high as both.
+  static constexpr double kTargetTitleWidth = 66;
+  static constexpr double kTargetTitleGap = 4;
+  static constexpr double kTargetButtonHeight = 64;
 
   using ModalWindowView::ModalWindowView;
   // The first top-level object of the interface file; null when it is not registered.

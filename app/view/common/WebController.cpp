@@ -622,6 +622,11 @@ void WebController::webViewDidFinishLoad(ui::WebView& view) {
   });
 }
 
+void WebController::webViewDidChangeTitle(ui::WebView& view) {
+  // A page that renames itself later (a single-page site moving on) is named in the bar as it is now.
+  if (titStr_.empty()) setTitle(view.title());
+}
+
 ui::WebFetchHandle WebController::download(const std::string& address,
                                            std::function<void(WebController&, std::optional<std::string>)> done) {
   auto wanted = std::make_shared<bool>(true);

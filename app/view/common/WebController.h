@@ -103,6 +103,7 @@ class WebController : public BaseViewController,
   bool webViewShouldStartLoadWithRequest(ui::WebView& webView, const ui::WebRequest& request,
                                          ui::WebViewNavigationType navigationType) override;
   void webViewDidFinishLoad(ui::WebView& webView) override;
+  void webViewDidChangeTitle(ui::WebView& webView) override;
 
   // Web page sharing.
   // Answers the share picture of the page the view shows, read from the page as it was loaded (the
