@@ -920,7 +920,7 @@ TEST_F(PageHistoryTest, TheQuestionAboutAFormGoesWithItsStepAndAReloadOfTheAnswe
     return std::count_if(log.begin(), log.end(),
                          [](const station::Request& r) { return r.action == "balloted" && r.method != "POST"; });
   };
-  auto asking = [] {
+  auto asking = [this] {
     return waitFor([] {
       const auto alerts = ui::AlertView::visibleAlerts();
       return !alerts.empty() && alerts.back()->message() == "此网页需要重新提交表单，重新提交吗？";
