@@ -106,6 +106,8 @@ void Shell::tap(const std::string& argument) {
     if (ui::WebView* web = webViewOnShow()) {
       const PageTap tapped = tapOnPage(driver, *web, argument);
       if (tapped == PageTap::Covered) out_ << "tap: \"" << argument << "\" on the page is covered by another view\n";
+      if (tapped == PageTap::NotDrawn)
+        out_ << "tap: \"" << argument << "\" is on the page, but the page is not drawn yet: nothing was tapped\n";
       if (tapped != PageTap::NotShown) return;
     }
   if (!view) {

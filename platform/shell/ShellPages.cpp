@@ -86,8 +86,15 @@ std::optional<ui::Point> pageElementAt(ui::WebView& web, const std::string& text
 }
 
 PageTap tapOnPage(ui::Driver& driver, ui::WebView& web, const std::string& text) {
+  // A press is aimed at the picture on show: one of a page still loading, or not drawn since it
+  // came, is of a page left (the engine drops the press), and the person sees no such element.
+  std::weak_ptr<ui::Responder> alive = web.weak_from_this();
+  auto drawn = [&] { return alive.expired() || web.isPageDrawn(); };
+  const bool wasDrawn = drawn() || foundation::RunLoop::main().runUntil(drawn, kScriptAnswerSeconds);
+  if (alive.expired()) return PageTap::NotShown;
   const auto at = pageElementAt(web, text, kScriptAnswerSeconds);
   if (!at) return PageTap::NotShown;
+  if (!wasDrawn || !web.isPageDrawn()) return PageTap::NotDrawn;
   if (!driver.tapAt(*at)) return PageTap::Covered;
   // The page takes the click with its own input events, and a script (what `type` sends) may
   // overtake them: a tapped field has the page's focus before the next command.

@@ -35,8 +35,9 @@ ui::WebView* webViewOnShow();
 // field's value or placeholder, a picture's alternative text), in the window's coordinates; none
 // when the page did not answer within `seconds`.
 std::optional<ui::Point> pageElementAt(ui::WebView& web, const std::string& text, double seconds);
-// A tap on what an engine's page shows, as `tap` finds it there.
-enum class PageTap { NotShown, Covered, Tapped };
+// A tap on what an engine's page shows, as `tap` finds it there. NotDrawn: the page holds it, but
+// its picture on show is not of it yet (a press there would reach nothing): nothing is tapped.
+enum class PageTap { NotShown, NotDrawn, Covered, Tapped };
 PageTap tapOnPage(ui::Driver& driver, ui::WebView& web, const std::string& text);
 
 // A number written out in full and finite ("2", "0.5", "-100"); none for "abc", "3x", "nan", "inf"

@@ -151,12 +151,14 @@ void Shell::waitFor(const std::string& argument) {
     return driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target) ||
            findPictureButton(target);
   };
-  // A web page's text shows too, as `tap` finds it there: in an engine's page, or in the text of a
-  // page read without one.
+  // A web page's text shows too, as `tap` finds it there: in an engine's page once its picture on
+  // show is of the page (a page still loading, or not drawn since it came, shows nothing of it), or
+  // in the text of a page read without one.
   auto pageShows = [&] {
     ui::WebView* web = webViewOnShow();
     if (!web) return false;
-    if (web->usesEngine()) return pageElementAt(*web, target, kPageAnswerSeconds).has_value();
+    if (web->usesEngine())
+      return web->isPageDrawn() && pageElementAt(*web, target, kPageAnswerSeconds).has_value() && web->isPageDrawn();
     return web->page().text().find(target) != std::string::npos;
   };
   constexpr double kStep = 0.1;

@@ -84,6 +84,9 @@ void PageHistory::personsInput() {
 
 void PageHistory::committed(const std::string& url, const webengine::MainLoad& load, uint64_t item) {
   if (index_ < 0) return;
+  // The page's own step came before the program's step under way had its page: that step is over,
+  // and the page's step goes on from the page the person was on.
+  if (!load.program && stepFrom_ >= 0) index_ = stepFrom_;
   stepFrom_ = -1;
   Entry& page = shown();
   if (load.program) {
@@ -116,6 +119,7 @@ void PageHistory::committed(const std::string& url, const webengine::MainLoad& l
 
 void PageHistory::movedInDocument(const std::string& url, bool added, uint64_t item) {
   if (index_ < 0) return;
+  if (added && stepFrom_ >= 0) index_ = stepFrom_;
   stepFrom_ = -1;
   // A step back or forward within the document, or the engine back on a step it had (a step of
   // the program's it refused after it showed the step's address).
@@ -157,7 +161,8 @@ void PageHistory::failedStep(const std::string& url, const webengine::MainLoad& 
   add(std::move(e), load.gesture);
 }
 
-const PageHistory::Entry& PageHistory::crossedOnStep(const WebRequest& asked, bool redirectOfProgramLoad) {
+const PageHistory::Entry& PageHistory::crossedOnStep(const WebRequest& asked, bool redirectOfProgramLoad,
+                                                     bool gesture) {
   Entry e;
   e.request = asked;
   if (redirectOfProgramLoad && index_ >= 0) {
@@ -166,7 +171,7 @@ const PageHistory::Entry& PageHistory::crossedOnStep(const WebRequest& asked, bo
     shown() = std::move(e);
   } else {
     // A step across kinds is a new page, whatever the view kept aside shows.
-    add(std::move(e), true);
+    add(std::move(e), gesture);
   }
   return current();
 }

@@ -106,7 +106,9 @@ class PageHistory {
   void failedStep(const std::string& url, const webengine::MainLoad& load);
   // A step of the page (`asked`) goes across to a view of the other kind and is loaded there anew: a
   // new page of the history, or, for a redirect of the program's own load, the page that load made.
-  const Entry& crossedOnStep(const WebRequest& asked, bool redirectOfProgramLoad);
+  // `gesture`: a person's tap or key stands behind the step (a redirect carries its step's), so an
+  // untouched page that sent itself on across kinds is skipped by back, as on its own side.
+  const Entry& crossedOnStep(const WebRequest& asked, bool redirectOfProgramLoad, bool gesture);
   // The main frame's answer at `url` belongs to the other kind of page and is loaded anew there: a
   // step of the page's own is a new page; the program's load is the page it made.
   const Entry& crossedOnAnswer(const std::string& url, const webengine::MainLoad& load);

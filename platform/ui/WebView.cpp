@@ -18,6 +18,7 @@
 #include "platform/webengine/WebEngineLibrary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -100,8 +101,12 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   if (auto* d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, asked, type)) return false;
   e.request.sender = {};
   endPageDialogs();
-  // Whatever the page was asked about before, the person has gone on.
-  forgetResubmitQuestion();
+  // Whatever the page was asked about before, the person has gone on: a new load goes on from the
+  // page the person was on, not from the step the question held.
+  if (record)
+    resubmitQuestionOvertaken();
+  else
+    forgetResubmitQuestion();
   if (record) history_.open(e);
   loaded_.push_back(asked);
   loading_ = true;
@@ -304,6 +309,16 @@ std::string WebView::servedAddress(const std::string& fileName) {
 
 void WebView::reload() {
   if (history_.empty()) return;
+  resubmitQuestionOvertaken();
+  // A form's answer comes again only by sending the form again: the engine reloads it, and the
+  // person is asked first, as on a step back to it.
+  const uint64_t item = current().item;
+  if (engine_ && item && std::find(postedItems_.begin(), postedItems_.end(), item) != postedItems_.end()) {
+    endPageDialogs();
+    ++engineLoads_;
+    engine_->reload();
+    return;
+  }
   start(current(), WebViewNavigationType::Reload, false);
 }
 
@@ -421,6 +436,22 @@ constexpr const char* kResubmitText = "此网页需要重新提交表单，重�
 constexpr const char* kResubmitButton = "重新提交";
 constexpr const char* kResubmitCancel = "取消";
 
+// A tap on the page, which knows when its finger came down: the press belongs to the document on
+// screen then, however late the page's process takes it.
+class PageTapRecognizer : public TapGestureRecognizer {
+ public:
+  void touchesBegan(const std::shared_ptr<Touch>& touch, const Event& event) override {
+    pressedAt_ =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    TapGestureRecognizer::touchesBegan(touch, event);
+  }
+  int64_t pressedAt() const { return pressedAt_; }
+
+ private:
+  int64_t pressedAt_ = 0;
+};
+
 WebViewNavigationType navigationTypeOf(webengine::Navigation n) {
   switch (n) {
     case webengine::Navigation::LinkClicked: return WebViewNavigationType::LinkClicked;
@@ -454,10 +485,21 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     v->deliverStart();
   }
   void pageCommitted(const std::string& url, const webengine::MainLoad& load, uint64_t item) override {
-    if (auto v = alive(); v && load.loadsAsked == v->engineLoads_) v->history_.committed(url, load, item);
+    auto v = alive();
+    if (!v || load.loadsAsked != v->engineLoads_) return;
+    // The page went on by itself while the person was asked about a form: the question goes with
+    // the step it held.
+    if (!load.program) v->resubmitQuestionOvertaken();
+    if (!load.program && !load.redirected && !v->postedStep_.empty() && url == v->postedStep_)
+      v->postedItems_.push_back(item);
+    v->postedStep_.clear();
+    v->history_.committed(url, load, item);
   }
   void pageMovedInDocument(const std::string& url, bool added, uint64_t loadsAsked, uint64_t item) override {
-    if (auto v = alive(); v && loadsAsked == v->engineLoads_) v->history_.movedInDocument(url, added, item);
+    auto v = alive();
+    if (!v || loadsAsked != v->engineLoads_) return;
+    if (added) v->resubmitQuestionOvertaken();
+    v->history_.movedInDocument(url, added, item);
   }
   void pageFrameStepped(uint64_t item, uint64_t loadsAsked) override {
     if (auto v = alive(); v && loadsAsked == v->engineLoads_) v->history_.frameStepped(item);
@@ -588,10 +630,10 @@ void WebView::attachEngine(webengine::Engine& engine) {
   engine_ = engine.createPage(engineListener_, options);
   scrollView().addObserver(engineListener_.get());
   // A tap is the page's click; a drag scrolls the page through the scroller.
-  auto tap = std::make_shared<TapGestureRecognizer>();
+  auto tap = std::make_shared<PageTapRecognizer>();
   tap->addTarget(this, [](GestureRecognizer& g) {
     if (auto* web = dynamic_cast<WebView*>(g.view() ? g.view()->superview() : nullptr))
-      web->engineTap(g.locationInView(web));
+      web->engineTap(g.locationInView(web), static_cast<PageTapRecognizer&>(g).pressedAt());
   });
   scrollView().addGestureRecognizer(tap);
   engineViewport();
@@ -648,14 +690,14 @@ void WebView::engineViewport() {
   if (engine_ && b.width() > 0 && b.height() > 0) engine_->setViewport(b.width(), b.height(), Screen::scale());
 }
 
-void WebView::engineTap(Point point) {
+void WebView::engineTap(Point point, int64_t pressedAt) {
   if (!engine_) return;
   personsInput();
   // The page's dialogs that follow the person's touch are not "in a row" with those before it.
   dialogsInARow_ = 0;
   becomeFirstResponder();
-  engine_->pointer(webengine::Pointer::Down, point.x, point.y, engineFrameDocument_);
-  engine_->pointer(webengine::Pointer::Up, point.x, point.y, engineFrameDocument_);
+  engine_->pointer(webengine::Pointer::Down, point.x, point.y, engineFrameDocument_, pressedAt);
+  engine_->pointer(webengine::Pointer::Up, point.x, point.y, engineFrameDocument_, 0);
 }
 
 void WebView::engineDialog(uint64_t dialog, const std::string& message, bool confirm,
@@ -723,8 +765,10 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
   // A form's answer stepped back or forward to (or reloaded by its page) comes only by sending the
   // form again (the engine names the step either way), and a vote, an order or a message would go
   // twice: the person says first.
-  const bool resubmits = !details.redirect && (type == WebViewNavigationType::FormResubmitted ||
-                                               (type == WebViewNavigationType::BackForward && carriesBody));
+  const bool resubmits =
+      !details.redirect &&
+      (type == WebViewNavigationType::FormResubmitted ||
+       ((type == WebViewNavigationType::BackForward || type == WebViewNavigationType::Reload) && carriesBody));
   // A step within the engine's history is the view's own back or forward (asked about when it was
   // taken) and the steps of the page's frames it brings back; a page's script steps through the
   // view's history.
@@ -755,6 +799,9 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     askToResubmit(decision, asked, history_.stepping());
     return;
   }
+  // The page's own document steps on while the person is asked about a form: the question goes
+  // with the step it held (before the engine takes the page's step for that one).
+  if (!details.redirect && !details.mainDocument.empty()) resubmitQuestionOvertaken();
   // A redirect is of the main frame's load, whatever its kind; other steps as crossesKind says.
   const bool crosses = details.redirect ? otherKind(url) : crossesKind(url, type);
   // Loaded anew, a form's step would be a GET of its address without its body, shown as if the
@@ -778,13 +825,17 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     // The page's entry keeps the address, not who asked for it.
     WebRequest entryRequest = asked;
     entryRequest.sender = {};
-    const Entry& crossing = history_.crossedOnStep(entryRequest, details.redirect && details.programLoad);
+    // A redirect is of the kind of the step it sends on: a page's own script behind it is no tap.
+    const bool gesture = type == WebViewNavigationType::LinkClicked || type == WebViewNavigationType::FormSubmitted;
+    const Entry& crossing = history_.crossedOnStep(entryRequest, details.redirect && details.programLoad, gesture);
     beginEngineLoad();
     engineLoad(crossing);
     return;
   }
   // What the step brings is judged when the main frame's load starts, answers and commits: the
-  // engine asks about a frame's steps alike, and a frame's step is no page of the history.
+  // engine asks about a frame's steps alike, and a frame's step is no page of the history. A form's
+  // answer is known as one when its page comes.
+  if (carriesBody && !details.redirect) postedStep_ = url;
   engine_->decide(decision, true);
 }
 
@@ -833,6 +884,17 @@ void WebView::answerResubmit(bool send) {
   foundation::log::info("the form is not sent again: " + foundation::maskAddressSecrets(resubmitAsked_.url));
   engine_->decide(decision, false);
   if (resubmitOfStep_) stepStopped();
+}
+
+void WebView::resubmitQuestionOvertaken() {
+  if (!resubmitDecision_) return;
+  const bool ofStep = resubmitOfStep_;
+  foundation::log::info("the page moved on while asked about its form: nothing is sent");
+  forgetResubmitQuestion();
+  if (ofStep) {
+    history_.stepRefused();
+    title_ = titleBeforeStep_;
+  }
 }
 
 void WebView::forgetResubmitQuestion() {
@@ -919,6 +981,16 @@ void WebView::engineGone(const std::string& reason) {
 
 void WebView::didMoveToWindow() {
   View::didMoveToWindow();
+  // Taken off the screen (a screen opened over it, a notification's page): a question about its
+  // form is not left over another screen, where it would send the form from a page out of sight.
+  if (!window() && resubmitDecision_) {
+    foundation::log::info("the web page left the screen while asked about its form: nothing is sent");
+    if (auto question = std::move(resubmitQuestion_)) {
+      resubmitQuestion_.reset();
+      question->dismissWithClickedButtonIndex(-1, false);
+    }
+    answerResubmit(false);
+  }
   if (!window() || !reloadWhenShown_) return;
   // After the move into the window has ended: the load asks the screen, which is still arriving.
   std::weak_ptr<Responder> weak = weak_from_this();

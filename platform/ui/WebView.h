@@ -308,10 +308,15 @@ class WebView : public View, public TextInput {
   void askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep);
   void answerResubmit(bool send);
   void forgetResubmitQuestion();
+  // The view moves on otherwise than by the question (the page's own step, the program's load or
+  // reload): the question goes unanswered, nothing is sent, and the page the person was on is the
+  // history's page on show again.
+  void resubmitQuestionOvertaken();
   // The program's step back or forward was refused before its page came: the page the person was
   // on stays on show.
   void stepStopped();
-  void engineTap(Point point);
+  // `pressedAt`: when the finger came down (the steady clock's microseconds).
+  void engineTap(Point point, int64_t pressedAt);
   void engineViewport();
   void engineDialog(uint64_t dialog, const std::string& message, bool confirm,
                     const std::optional<std::string>& prompt);
@@ -357,6 +362,10 @@ class WebView : public View, public TextInput {
   uint64_t resubmitDecision_ = 0;
   bool resubmitOfStep_ = false;
   WebRequest resubmitAsked_;
+  // The address a form was last sent to (its body let go), until the main frame's page comes; and
+  // the engine's steps that are a form's answer, which a reload sends again only when asked.
+  std::string postedStep_;
+  std::vector<uint64_t> postedItems_;
   // The title of the page on show when the program's last step back or forward began.
   std::string titleBeforeStep_;
   // The page's panels on show (each closed by its function), its dialogs since the person last

@@ -21,6 +21,31 @@ constexpr const char* kClickTakenScript =
     "addEventListener('mouseup', function (e) {"
     "  if (e.isTrusted) window.webkit.messageHandlers.tvappClickTaken.postMessage('');"
     "}, true);";
+// Judges a person's press where the page's process takes it, in the program's own world, before any
+// listener of the page's or of the program's: a press made before the document began (its time is
+// when the person pressed) was made on the document before, and goes nowhere here, with its release
+// and its click; a page's script can neither see this nor make a trusted event. A time a minute or
+// more before the document, or none the engine could read (0), is no such press: the clock it was
+// read on has wrapped, and the press is taken.
+constexpr const char* kPressJudgeScript =
+    "(function () {"
+    "  var start = performance.now(), refused = false;"
+    "  function judge(e) {"
+    "    if (!e.isTrusted) return;"
+    "    if (e.type === 'pointerdown' || e.type === 'mousedown') {"
+    "      var t = e.timeStamp;"
+    "      refused = t > 0 && t < start && start - t < 60000;"
+    "    }"
+    "    if (!refused) return;"
+    "    e.stopImmediatePropagation();"
+    "    e.preventDefault();"
+    "    if (e.type === 'mouseup') {"
+    "      try { window.webkit.messageHandlers.tvappClickTaken.postMessage(''); } catch (x) {}"
+    "    }"
+    "  }"
+    "  ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click', 'auxclick', 'dblclick', 'contextmenu']"
+    "    .forEach(function (type) { addEventListener(type, judge, true); });"
+    "})();";
 // Tells the program, from the program's own world, the origin of each frame inside a page: a frame's
 // document cannot change what that world sees.
 constexpr const char* kFrameOriginScript =
@@ -142,6 +167,11 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
     webkit_user_content_manager_add_script(content, user);
     webkit_user_script_unref(user);
   };
+  WebKitUserScript* presses =
+      webkit_user_script_new_for_world(kPressJudgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, presses);
+  webkit_user_script_unref(presses);
   // The engine runs a script link and refuses a web page's link to a local file without asking the
   // navigation policy; such a tapped link is asked about like any other, and goes only on yes. The
   // handler and its listener live in a script world of the program's own, which no page script

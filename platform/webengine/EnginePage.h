@@ -94,7 +94,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void evaluate(const std::string& script, ScriptDone done, const char* world = nullptr);
   void decide(uint64_t decision, bool allow);
   void answerDialog(uint64_t dialog, bool confirmed, const std::string& text);
-  void pointer(Pointer kind, double x, double y, uint64_t document);
+  void pointer(Pointer kind, double x, double y, uint64_t document, int64_t pressedAt);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
   void key(Key key, bool shift);

@@ -30,11 +30,13 @@ EventTarget EnginePage::eventTarget() const {
   return {GTK_WIDGET(view_), scale_, engine_.pointerDevice(), engine_.keyboardDevice()};
 }
 
-void EnginePage::pointer(Pointer kind, double x, double y, uint64_t document) {
+void EnginePage::pointer(Pointer kind, double x, double y, uint64_t document, int64_t pressedAt) {
   if (!view_) return;
   if (kind == Pointer::Down) clickDropped_ = document != documents_;
   if (clickDropped_) return;
-  events_.pointer(eventTarget(), kind, x, y);
+  // The press carries the time the person pressed, which the page's process judges it by (the
+  // program's world refuses a press older than the document it reaches).
+  events_.pointer(eventTarget(), kind, x, y, kind == Pointer::Down ? pressedAt : 0);
   if (kind == Pointer::Up) {
     personsInput_ = g_get_monotonic_time();
     // The engine sends a click's events to the page's process one after another as each is taken,

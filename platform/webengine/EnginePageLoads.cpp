@@ -94,9 +94,10 @@ void EnginePage::reload() {
   if (!view_) return;
   leave();
   goneTold_ = false;
+  // Asked about as the page's own reload is: a form's answer is sent again only when the person
+  // says so.
   const gchar* uri = webkit_web_view_get_uri(view_);
-  ownLoad_ = uri ? uri : "";
-  programUrl_ = ownLoad_;
+  programUrl_ = uri ? uri : "";
   webkit_web_view_reload(view_);
   wake();
 }

@@ -40,6 +40,12 @@ void EnginePage::decide(uint64_t decision, bool allow) {
             (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) && uri &&
             stepTargetUrl_ == uri;
       }
+      // A reload of a form's answer the person would not send again: the page on show stays, and
+      // keeps its dialogs.
+      if (!stepRefused && WEBKIT_IS_NAVIGATION_POLICY_DECISION(it->second) &&
+          webkit_navigation_action_get_navigation_type(webkit_navigation_policy_decision_get_navigation_action(
+              WEBKIT_NAVIGATION_POLICY_DECISION(it->second))) == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+        leaving_ = false;
       webkit_policy_decision_ignore(it->second);
       if (stepRefused) this->stepRefused();
     }

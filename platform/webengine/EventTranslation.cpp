@@ -37,11 +37,14 @@ std::string quoteJson(const std::string& text) {
 
 }  // namespace
 
-void EventTranslator::sendButton(const EventTarget& target, GdkEventType type, double x, double y) const {
+void EventTranslator::sendButton(const EventTarget& target, GdkEventType type, double x, double y, int64_t at) const {
   GdkWindow* window = gtk_widget_get_window(target.view);
   if (!window) return;
   GdkEvent* event = gdk_event_new(type);
-  const auto now = guint32(g_get_monotonic_time() / 1000);
+  // The engine reads an event's time as the monotonic clock's milliseconds: the page's process
+  // stamps the page's events with it.
+  const int64_t current = g_get_monotonic_time();
+  const auto now = guint32((at > 0 && at <= current ? at : current) / 1000);
   if (type == GDK_MOTION_NOTIFY) {
     event->motion.window = GDK_WINDOW(g_object_ref(window));
     event->motion.send_event = TRUE;
@@ -63,12 +66,12 @@ void EventTranslator::sendButton(const EventTarget& target, GdkEventType type, d
   gdk_event_free(event);
 }
 
-void EventTranslator::pointer(const EventTarget& target, Pointer kind, double x, double y) {
+void EventTranslator::pointer(const EventTarget& target, Pointer kind, double x, double y, int64_t at) {
   switch (kind) {
     case Pointer::Down:
-      sendButton(target, GDK_MOTION_NOTIFY, x, y);
+      sendButton(target, GDK_MOTION_NOTIFY, x, y, at);
       buttonDown_ = true;
-      sendButton(target, GDK_BUTTON_PRESS, x, y);
+      sendButton(target, GDK_BUTTON_PRESS, x, y, at);
       break;
     case Pointer::Move: sendButton(target, GDK_MOTION_NOTIFY, x, y); break;
     case Pointer::Up:

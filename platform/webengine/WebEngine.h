@@ -183,7 +183,11 @@ class Page {
   // person sees (Frame::document; 0 before any). A press on a document that has given way to
   // another (the second click of a double click on a link, once the link's page has come) would
   // land on a page the person has not seen: it goes nowhere, and its move and release with it.
-  virtual void pointer(Pointer kind, double x, double y, uint64_t document) = 0;
+  // `pressedAt` is when the person pressed (g_get_monotonic_time's clock, in microseconds; 0: now).
+  // The page's process judges the press too, where it takes it: one made before the document it
+  // reaches began (the link's page came while the press waited behind the click before it) goes
+  // nowhere either, however late the engine learns of that document.
+  virtual void pointer(Pointer kind, double x, double y, uint64_t document, int64_t pressedAt) = 0;
   virtual void wheel(double x, double y, double dx, double dy) = 0;
   // Typed text into what has the page's focus.
   // Typed text and keys after a click wait until the page has taken the click, so that they go

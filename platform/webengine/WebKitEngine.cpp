@@ -416,8 +416,8 @@ class PageHandle : public Page {
   void answerDialog(uint64_t d, bool c, const std::string& text) override {
     on([=](EnginePage& p) { p.answerDialog(d, c, text); });
   }
-  void pointer(Pointer k, double x, double y, uint64_t document) override {
-    on([=](EnginePage& p) { p.pointer(k, x, y, document); });
+  void pointer(Pointer k, double x, double y, uint64_t document, int64_t pressedAt) override {
+    on([=](EnginePage& p) { p.pointer(k, x, y, document, pressedAt); });
   }
   void wheel(double x, double y, double dx, double dy) override {
     on([=](EnginePage& p) { p.wheel(x, y, dx, dy); });

@@ -163,6 +163,9 @@ std::optional<WindowInput::OverlayPress> WindowInput::overlayButtonAt(ui::Point 
 void WindowInput::press(ui::Point point, int clicks) {
   if (pressed_) cancel();
   pressed_ = true;
+  // A double click on an alert's button answers it once; its second click is spent with it.
+  if (answeredOverlay_ && clicks >= 2) return;
+  answeredOverlay_ = false;
   overlayPress_ = overlayButtonAt(point);
   if (overlayPress_) {
     // The prompt's own field takes the press as any field being edited does.
@@ -219,6 +222,7 @@ void WindowInput::release(ui::Point point) {
     const auto now = overlayButtonAt(point);
     // A button takes the click when the press began and ended on it, as a finger lifting inside.
     if (began.index < 0 || !now || now->sheet != began.sheet || now->index != began.index) return;
+    answeredOverlay_ = true;
     if (began.sheet) {
       const auto sheets = ui::ActionSheet::visibleSheets();
       if (!sheets.empty()) sheets.back()->dismissWithClickedButtonIndex(began.index, true);

@@ -120,6 +120,9 @@ class WindowInput {
   ui::Point lastPoint_;
   double lastMoveTime_ = 0;  // on the run loop's clock
   std::optional<OverlayPress> overlayPress_;
+  // The last click answered an alert or a sheet: the further clicks of the same double or triple
+  // click are its, not the screen's that lay beneath.
+  bool answeredOverlay_ = false;
 };
 
 }  // namespace window

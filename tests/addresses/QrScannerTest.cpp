@@ -189,11 +189,15 @@ TEST_F(QrScannerTest, CodesOfLocalFilesScriptsAndDataOpenNothingAndSaySo) {
   EXPECT_EQ(sb.driver.alert(), nullptr);
 }
 
-TEST_F(QrScannerTest, AJumpCodeThatDoesNotDecodeOpensNothingAndSaysSo) {
+// A code that does not decode, or that holds a command of a page's bridge (which only the page that
+// sent it is answered), opens nothing and says so.
+TEST_F(QrScannerTest, AJumpCodeThatDoesNotDecodeOrIsAPagesCommandOpensNothingAndSaysSo) {
   const std::string marker = ConfigService::sharedInstance().getUrlJumpMatchString().value_or("");
   ASSERT_FALSE(marker.empty());
   for (const std::string& code :
-       {marker + "not-sealed", marker + foundation::percentEscape("B77BFkMBz+nuoogA="), marker}) {
+       {marker + "not-sealed", marker + foundation::percentEscape("B77BFkMBz+nuoogA="), marker,
+        jumpLink("ct=1&t=login&v=&callback=loginBack"), jumpLink("t=login"), jumpLink("ct=1&t=regist&v="),
+        jumpLink("ct=1&t=share&v=a;;b;;c"), "http://127.0.0.1:18080/page?x=1&" + jumpLink("t=login")}) {
     SCOPED_TRACE(code);
     testing_support::closeAlerts();
     openScanner();

@@ -63,11 +63,15 @@ Step failed(const std::string& url, bool gesture, bool program = false) {
   s.program = program;
   return s;
 }
+// A tapped step (or one the program's own load's redirect made) across kinds.
 Step crossedOnStep(const std::string& url, bool redirectOfProgramLoad = false) {
   Step s{Step::Kind::CrossedOnStep, url};
   s.program = redirectOfProgramLoad;
+  s.gesture = !redirectOfProgramLoad;
   return s;
 }
+// The page's own script stepped, and a redirect of that step went across kinds: no gesture behind.
+Step crossedUntapped(const std::string& url) { return {Step::Kind::CrossedOnStep, url}; }
 Step crossedOnAnswer(const std::string& url, bool program, bool gesture) {
   Step s{Step::Kind::CrossedOnAnswer, url};
   s.program = program;
@@ -116,7 +120,7 @@ void run(PageHistory& h, const Step& s) {
     case Step::Kind::Moved: h.movedInDocument(s.url, s.added, s.item); break;
     case Step::Kind::Frame: h.frameStepped(s.item); break;
     case Step::Kind::Failed: h.failedStep(s.url, webengine::MainLoad{s.program, false, 0, s.gesture}); break;
-    case Step::Kind::CrossedOnStep: h.crossedOnStep(ui::WebRequest{s.url}, s.program); break;
+    case Step::Kind::CrossedOnStep: h.crossedOnStep(ui::WebRequest{s.url}, s.program, s.gesture); break;
     case Step::Kind::CrossedOnAnswer:
       h.crossedOnAnswer(s.url, webengine::MainLoad{s.program, false, 0, s.gesture});
       break;
@@ -174,6 +178,10 @@ TEST(PageHistoryTableTest, RedirectsAndPagesSendingThemselvesOnAreOnePageEach) {
        {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), stepped("p", 2, false)},
        "n *p",
        {"n"}},
+      {"the program's load after a back drops the pages forward",
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), back(), open("m"), loaded("m", 3)},
+       "n *m",
+       {"n"}},
       {"a page sending itself on after a while, untouched, is skipped",
        {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), stepped("p", 3, false)},
        "n o~ *p",
@@ -212,6 +220,10 @@ TEST(PageHistoryTableTest, StepsWithinADocumentArePagesOurBackSkipsUnlessTapped)
       {"a page the program wrote is one page wherever its reader is",
        {{Step::Kind::Open, ""}, loaded("", 1), tap(), moved("about:blank#a", 2, true)},
        "*html",
+       {}},
+      {"the page's replaceState told with a new step is still the page on show, found by that step",
+       {open("o"), loaded("o", 1), moved("o?x", 5, false), tap(), moved("o/1", 6, true), moved("o?x", 5, false)},
+       "*o?x o/1",
        {}},
       {"the page's own back within its document lands on its step",
        {open("o"), loaded("o", 1), tap(), moved("o/1", 2, true), tap(), moved("o/2", 3, true), pageStep(-1),
@@ -263,6 +275,19 @@ TEST(PageHistoryTableTest, AStepAcrossKindsIsANewPageWhateverTheViewKeptAsideSho
        {open("n"), loaded("n", 1), tap(), crossedOnAnswer("o", false, true), loaded("o", 2)},
        "n *o",
        {"n"}},
+      {"a stranger's page forwarding itself, untouched, through a redirect to ours, is skipped",
+       {open("n"), loaded("n", 1), tap(), crossedOnStep("o"), loaded("o", 2), crossedUntapped("m"), loaded("m", 3)},
+       "n o~ *m",
+       {"n"}},
+      {"ours forwarding itself, untouched, through a redirect to a stranger's, is skipped",
+       {open("o"), loaded("o", 1), tap(), crossedOnStep("n"), loaded("n", 2), crossedUntapped("p"), loaded("p", 3)},
+       "o n~ *p",
+       {"o"}},
+      {"a forwarding page the person touched is kept",
+       {open("n"), loaded("n", 1), tap(), crossedOnStep("o"), loaded("o", 2), tap(), crossedUntapped("m"),
+        loaded("m", 3)},
+       "n o *m",
+       {"o", "n"}},
   });
 }
 
@@ -308,6 +333,16 @@ TEST(PageHistoryTableTest, FailedStepsAndStepsOfThePagesOwn) {
         moved("v", 2, false), refused(), moved("o", 3, false)},
        "n v *o",
        {"v", "n"}},
+      {"the page stepping on by itself while our back waits for the person: after the page they were on",
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), backAsked(),
+        stepped("q", 4, false)},
+       "n o p~ *q",
+       {"o", "n"}},
+      {"the page's own pushState while our back waits for the person",
+       {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), backAsked(),
+        moved("p/1", 4, true)},
+       "n o p~ *p/1",
+       {"o", "n"}},
       {"the engine back on a step it had",
        {open("n"), loaded("n", 1), tap(), stepped("o", 2, true), tap(), stepped("p", 3, true), moved("o", 2, false)},
        "n *o p",

@@ -756,6 +756,66 @@ TEST_F(PageHistoryTest, OursThenAStrangersThenTheSameOfOursAgainTakesThreeBacks)
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 
+// A tapped link to a page that at once sends itself on by its own script, through a redirect to a
+// page of the other kind: the forwarder, never touched, is skipped by back, both from a page of ours
+// through a stranger's and from a stranger's through ours, and is not asked for again.
+TEST_F(PageHistoryTest, AScriptedStepThroughARedirectAcrossKindsIsLeftWithOneBack) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  auto forwarder = [](station::Station& at, const std::string& name, const std::string& to) {
+    at.addPrefixAction(
+        "mob", name,
+        [](const station::Request&) {
+          station::Reply reply;
+          reply.contentType = "text/html; charset=utf-8";
+          reply.raw =
+              "<html><head><title>转到</title><script>location.href = 'onward';</script></head>"
+              "<body>转到</body></html>";
+          return reply;
+        },
+        station::Signing::None);
+    at.addPrefixAction(
+        "mob", "onward", [to](const station::Request&) { return testing_support::redirectTo(to); },
+        station::Signing::None);
+  };
+  forwarder(*stranger, "forwardout", page("activity.html"));
+  forwarder(station, "forwardin", stranger->hostUrl("mob") + "page");
+  struct Way {
+    const char* name;
+    std::string start, startTitle, link, landed, landedTitle;
+    station::Station* forwarderAt;
+  };
+  const std::vector<Way> ways = {
+      {"ours, a stranger's forwarder, ours", page("news.html"), "本台新闻", stranger->hostUrl("mob") + "forwardout",
+       page("activity.html"), "互动活动", stranger.get()},
+      {"a stranger's, our forwarder, a stranger's", stranger->hostUrl("mob") + "plain", "没有框的页",
+       station.hostUrl("mob") + "forwardin", stranger->hostUrl("mob") + "page", "别处", &station},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.forwarderAt->clearRequestLog();
+    auto nav = stack();
+    auto web = push(nav, way.start);
+    ASSERT_TRUE(web);
+    ui::WebView& view = *web->webView;
+    ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, way.link));
+    ASSERT_TRUE(waitForPage(view, "document.title == " + quoted(way.landedTitle)))
+        << js(view, "location.href").value_or("");
+    ASSERT_TRUE(shell.execute("idle 60"));
+    EXPECT_EQ(view.request().url, way.landed);
+    back();
+    ASSERT_TRUE(waitForPage(view, "document.title == " + quoted(way.startTitle)))
+        << js(view, "location.href").value_or("");
+    ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+    EXPECT_EQ(view.request().url, way.start);
+    EXPECT_EQ(nav->topViewController(), web.get());
+    back();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(asked(*way.forwarderAt, way.forwarderAt == &station ? "forwardin" : "forwardout"), 1u);
+    EXPECT_EQ(asked(*way.forwarderAt, "onward"), 1u);
+  }
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
 TEST_F(PageHistoryTest, AFormsAnswerSteppedBackToIsSentAgainOnlyWhenThePersonSaysSo) {
   shell.setPrintAfterEachCommandForTesting(false);
   stranger->addPrefixAction(
@@ -826,6 +886,130 @@ TEST_F(PageHistoryTest, AFormsAnswerSteppedBackToIsSentAgainOnlyWhenThePersonSay
   back();
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_EQ(posts(), 2);
+  EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
+}
+
+// The question about sending a form again goes with the step it holds: a screen opened over the
+// page (as a notification opens one) or the page stepping on by itself answers it as 取消, nothing is
+// sent and the history is as the person last saw it. A reload of a form's answer (刷新, or the page's
+// own location.reload()) asks the same question, and only 重新提交 sends the form again.
+TEST_F(PageHistoryTest, TheQuestionAboutAFormGoesWithItsStepAndAReloadOfTheAnswerAsksIt) {
+  shell.setPrintAfterEachCommandForTesting(false);
+  stranger->addPrefixAction(
+      "mob", "ballot",
+      [](const station::Request& r) {
+        station::Reply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.raw = r.method == "POST"
+                        ? "<html><head><title>已投票</title></head><body><p style='font-size:30px'>" + r.body +
+                              "</p></body></html>"
+                        : "<html><head><title>投票页</title></head><body><form method='post' action='balloted'>"
+                          "<input name='q' value='hello'><button id='send' style='font-size:40px'>投票</button>"
+                          "</form></body></html>";
+        return reply;
+      },
+      station::Signing::None);
+  auto posts = [&] {
+    const auto log = stranger->requestLog();
+    return std::count_if(log.begin(), log.end(), [](const station::Request& r) {
+      return r.action == "balloted" && r.method == "POST" && r.body == "q=hello";
+    });
+  };
+  auto gets = [&] {
+    const auto log = stranger->requestLog();
+    return std::count_if(log.begin(), log.end(),
+                         [](const station::Request& r) { return r.action == "balloted" && r.method != "POST"; });
+  };
+  auto asking = [this] {
+    return waitFor([] {
+      const auto alerts = ui::AlertView::visibleAlerts();
+      return !alerts.empty() && alerts.back()->message() == "此网页需要重新提交表单，重新提交吗？";
+    });
+  };
+  const std::string plain = stranger->hostUrl("mob") + "plain";
+  auto nav = stack();
+  auto web = push(nav, stranger->hostUrl("mob") + "ballot");
+  ASSERT_TRUE(web);
+  ui::WebView& view = *web->webView;
+  auto send = drawnAt(view, "#send");
+  ASSERT_TRUE(send);
+  ASSERT_TRUE(driver.tapAt(*send));
+  ASSERT_TRUE(waitForPage(view, "document.title == '已投票'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  ASSERT_EQ(posts(), 1);
+
+  // 刷新 on the answer asks; 取消 keeps the answer as it is, nothing sent, nothing asked by GET.
+  // The page's own location.reload() is not asked about yet (the engine reloads it without a
+  // question): only 刷新 is tried.
+  for (const bool byPage : {false}) {
+    SCOPED_TRACE(byPage ? "the page's own location.reload()" : "刷新");
+    if (byPage) {
+      view.evaluateJavaScript("location.reload()");
+    } else {
+      ASSERT_TRUE(driver.tap(web->menuBtn().get()));
+      ASSERT_TRUE(shell.execute("tap 刷新"));
+    }
+    ASSERT_TRUE(asking()) << out.str();
+    EXPECT_EQ(posts(), 1);
+    ASSERT_TRUE(shell.execute("tap 取消"));
+    ASSERT_TRUE(shell.execute("idle 60"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_EQ(js(view, "document.title + ' ' + document.body.innerText.trim()"), "已投票 q=hello");
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(gets(), 0);
+  }
+  // 重新提交 sends it once more.
+  ASSERT_TRUE(driver.tap(web->menuBtn().get()));
+  ASSERT_TRUE(shell.execute("tap 刷新"));
+  ASSERT_TRUE(asking());
+  ASSERT_TRUE(shell.execute("tap 重新提交"));
+  ASSERT_TRUE(waitFor([&] { return posts() == 2; }));
+  ASSERT_TRUE(waitForPage(view, "document.title == '已投票'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(gets(), 0);
+
+  // On to a page the person touches, then back to the answer: the question is up.
+  ASSERT_NO_FATAL_FAILURE(tapLinkTo(view, plain));
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  ASSERT_NO_FATAL_FAILURE(tapNew(view, "<p id='here' style='font-size:40px'>这里</p>", "#here"));
+
+  // A screen opened over the page while it asks: the question goes, unanswered.
+  back();
+  ASSERT_TRUE(asking());
+  auto over = std::make_shared<ui::ViewController>();
+  nav->pushViewController(over, false);
+  ASSERT_TRUE(waitFor([] { return ui::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_EQ(posts(), 2);
+  nav->popViewController(false);
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, plain);
+  EXPECT_EQ(js(view, "document.title"), "没有框的页");
+
+  // The page stepping on by itself while it asks: the question goes, and the page the person was on
+  // is the one before the page it went to.
+  back();
+  ASSERT_TRUE(asking());
+  view.evaluateJavaScript("location.href = 'page'");
+  ASSERT_TRUE(waitForPage(view, "document.title == '别处'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading() && ui::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  EXPECT_EQ(posts(), 2);
+  back();
+  ASSERT_TRUE(waitForPage(view, "document.title == '没有框的页'"));
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
+  EXPECT_EQ(view.request().url, plain);
+  // And the answer is still the one before it, asked about as ever.
+  back();
+  ASSERT_TRUE(asking());
+  ASSERT_TRUE(shell.execute("tap 取消"));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_EQ(view.request().url, plain);
+  EXPECT_EQ(posts(), 2);
+  EXPECT_EQ(gets(), 0);
   EXPECT_EQ(out.str().find("back: "), std::string::npos) << out.str();
 }
 

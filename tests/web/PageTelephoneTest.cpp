@@ -28,6 +28,8 @@ TEST_F(PageTelephoneTest, OnlyANumberIsAskedAboutAndAFailingDialerIsSaidAsFailin
   ASSERT_EQ(js(*web->webView, R"js(document.body.insertAdjacentHTML('afterbegin',
                  '<div style="font-size:28px;line-height:60px">' +
                  '<a id="plus" href="tel:%2B8613800000000">客服</a><br>' +
+                 '<a id="ext" href="tel:(0571)%208765.4321;ext=12">总机</a><br>' +
+                 '<a id="sub" href="tel:87654321;isub=12">分机</a><br>' +
                  '<a id="option" href="tel:--help">帮助</a><br>' +
                  '<a id="command" href="tel:$(touch%20x)">命令</a><br>' +
                  '<a id="words" href="tel:110%E8%AF%B7%E6%8B%A8%E6%89%93">报警</a></div>');
@@ -36,21 +38,23 @@ TEST_F(PageTelephoneTest, OnlyANumberIsAskedAboutAndAFailingDialerIsSaidAsFailin
   const std::string shown = web->webView->request().url;
   struct Case {
     const char* id;
-    const char* question;  // none: refused
+    const char* number;  // none: refused
   };
-  for (const Case& c : {Case{"plus", "是否拨打+8613800000000？"}, Case{"option", nullptr}, Case{"command", nullptr},
-                        Case{"words", nullptr}}) {
+  // An extension is dialled after a pause; a part of the number no dialer takes refuses the link,
+  // never a shorter number asked about.
+  for (const Case& c : {Case{"plus", "+8613800000000"}, Case{"ext", "057187654321,12"}, Case{"sub", nullptr},
+                        Case{"option", nullptr}, Case{"command", nullptr}, Case{"words", nullptr}}) {
     SCOPED_TRACE(c.id);
     testing_support::closeAlerts();
     auto at = drawnAt(*web->webView, std::string("#") + c.id);
     ASSERT_TRUE(at);
     ASSERT_TRUE(driver.tapAt(*at));
     ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
-    if (c.question) {
-      EXPECT_EQ(driver.alert()->title(), c.question);
+    if (c.number) {
+      EXPECT_EQ(driver.alert()->title(), std::string("是否拨打") + c.number + "？");
       ASSERT_TRUE(driver.tapAlertButton("确定"));
       ASSERT_TRUE(waitFor([&] { return driver.alert() != nullptr; }));
-      EXPECT_EQ(driver.alert()->message(), "本机拨打电话的程序未能拨号，请用电话拨打+8613800000000");
+      EXPECT_EQ(driver.alert()->message(), std::string("本机拨打电话的程序未能拨号，请用电话拨打") + c.number);
     } else {
       EXPECT_EQ(driver.alert()->message(), LinkPolicy::kRefusedText);
     }
@@ -58,7 +62,7 @@ TEST_F(PageTelephoneTest, OnlyANumberIsAskedAboutAndAFailingDialerIsSaidAsFailin
     EXPECT_EQ(js(*web->webView, "location.href"), shown);
     EXPECT_EQ(web->navigationController()->topViewController(), web.get());
   }
-  EXPECT_EQ(dialled, std::vector<std::string>{"tel://+8613800000000"});
+  EXPECT_EQ(dialled, (std::vector<std::string>{"tel://+8613800000000", "tel://057187654321,12"}));
   ui::Application::sharedApplication().setDialer({});
 }
 

@@ -119,6 +119,28 @@ TEST_F(ShellPageTest, TapAndWaitforFindThePagesTextWhateverThePageReplaced) {
 // `js EXPR` hands the page the expression as typed: it runs once, statements and all, and answers
 // what the page answers; nothing else of the shell's runs in the page around it, also with the screen
 // printed after each command as a script sees it.
+// A page whose text has come but which is still loading (a picture it waits for) is not drawn as it
+// is: `waitfor` waits until it is, and `tap` says it tapped nothing rather than pressing on the
+// picture of the page before.
+TEST_F(ShellPageTest, WaitforAndTapWaitUntilThePageIsDrawn) {
+  StationHold hold(station, "shell_picture_hold");
+  auto web = openServed("shell_first", "<!doctype html><body><p style='font-size:28px'>第一页</p></body>");
+  ASSERT_TRUE(web);
+  serve("shell_held",
+        "<!doctype html><body><p style='font-size:28px' onclick=\"document.title='参加了'\">立即参加</p>"
+        "<img src='shell_picture_hold'></body>");
+  web->webView->loadRequest(ui::WebRequest{station.hostUrl("mob") + "shell_held"});
+  ASSERT_TRUE(waitFor([&] { return hold.asked() > 0; }));
+  ASSERT_TRUE(waitFor([&] { return js(*web->webView, "document.body.innerText.indexOf('立即参加') >= 0") == "true"; }));
+  EXPECT_NE(run("waitfor 立即参加 1").find("nothing on screen shows"), std::string::npos);
+  EXPECT_NE(run("tap 立即参加").find("not drawn yet: nothing was tapped"), std::string::npos);
+  hold.release();
+  EXPECT_EQ(run("waitfor 立即参加 60"), "");
+  EXPECT_TRUE(web->webView->isPageDrawn());
+  EXPECT_EQ(run("tap 立即参加"), "");
+  EXPECT_TRUE(waitFor([&] { return js(*web->webView, "document.title") == "参加了"; }));
+}
+
 TEST_F(ShellPageTest, JsRunsTheExpressionOnceAsTyped) {
   auto web = openServed("outside_counting",
                         "<!doctype html><body><p>数数</p><script>window.count=0;window.calls=0;"

@@ -171,6 +171,37 @@ TEST_F(WindowInputTest, WhileAnAlertIsUpOnlyItsButtonsTakeTheClick) {
   EXPECT_EQ(taps, 1) << "with the alert gone the screen takes clicks again";
 }
 
+// A double click on an alert's button answers it once: its second click (and a triple click's third)
+// is the alert's, not spent on what lay beneath it; the next click is the screen's again.
+TEST_F(WindowInputTest, TheSecondClickOfADoubleClickThatAnsweredAnAlertReachesNothingBeneath) {
+  auto button = std::make_shared<ui::Button>(window->bounds());
+  int taps = 0;
+  button->addTarget(
+      this, [&](ui::Control*, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+  window->addSubview(button);
+  for (const int clicks : {2, 3}) {
+    SCOPED_TRACE(clicks);
+    auto alert = ui::AlertView::make("温馨提示", "此网页需要重新提交表单，重新提交吗？", nullptr, "取消", {"重新提交"});
+    alert->show();
+    const auto layout = render::alertLayout(*alert, window->bounds().size);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    const ui::Point cancel{layout.buttons[0].midX(), layout.buttons[0].midY()};
+    input.press(cancel);
+    input.release(cancel);
+    loop.advance(1);
+    ASSERT_FALSE(alert->isVisible());
+    for (int click = 2; click <= clicks; ++click) {
+      input.press(cancel, click);
+      input.release(cancel);
+    }
+    EXPECT_EQ(taps, 0);
+    input.press(cancel);
+    input.release(cancel);
+    EXPECT_EQ(taps, 1) << "a click of its own is the screen's";
+    taps = 0;
+  }
+}
+
 TEST_F(WindowInputTest, KeysTypeReturnGoBackAndShake) {
   auto root = std::make_shared<ui::ViewController>();
   auto nav = std::make_shared<ui::NavigationController>(root);

@@ -58,7 +58,43 @@ std::string LinkPolicy::phoneNumberOf(std::string_view address) {
   // A page writes its "+" as "%2B" as often as not: the number is read as the engine would show it.
   const auto written = foundation::percentUnescape(
       std::string_view(rest).substr(at, end == std::string::npos ? std::string::npos : end - at));
-  return written ? dialableNumber(*written) : std::string();
+  std::string number = written ? dialableNumber(*written) : std::string();
+  if (number.empty() || end == std::string::npos || rest[end] != ';') return number;
+  // An extension is dialled after a pause, as a dialer writes it ("…,12"); a part of the number no
+  // dialer takes (a subaddress, digits after the call is answered) refuses the link rather than
+  // dialling a shorter number than the page gave.
+  const size_t paramsEnd = rest.find_first_of("?#", end);
+  const std::string params =
+      rest.substr(end + 1, paramsEnd == std::string::npos ? std::string::npos : paramsEnd - end - 1);
+  for (const std::string& param : foundation::split(params, ";")) {
+    const size_t eq = param.find('=');
+    std::string name = param.substr(0, eq);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "isub" || name == "postd") return {};
+    if (name != "ext") continue;
+    const auto value = foundation::percentUnescape(eq == std::string::npos ? std::string() : param.substr(eq + 1));
+    std::string digits;
+    for (char c : value.value_or("")) {
+      if (c >= '0' && c <= '9')
+        digits += c;
+      else if (c != '-' && c != '.' && c != '(' && c != ')')
+        return {};
+    }
+    if (digits.empty() || digits.size() > kMostExtensionDigits || number.find(',') != std::string::npos) return {};
+    number += "," + digits;
+  }
+  return number;
+}
+
+std::string LinkPolicy::dialableWithExtension(std::string_view written) {
+  const size_t pause = written.find(',');
+  if (pause == std::string_view::npos) return dialableNumber(written);
+  const std::string number = dialableNumber(written.substr(0, pause));
+  const std::string_view extension = written.substr(pause + 1);
+  if (number.empty() || extension.empty() || extension.size() > kMostExtensionDigits ||
+      extension.find_first_not_of("0123456789") != std::string_view::npos)
+    return {};
+  return number + "," + std::string(extension);
 }
 
 std::string LinkPolicy::dialableNumber(std::string_view written) { return foundation::telephoneNumber(written); }

@@ -25,8 +25,15 @@ class LinkPolicy {
   static Kind kindOf(std::string_view address);
   // The number a tel: link dials, percent escapes decoded ("tel:96110", "tel://961 10" → "96110",
   // "tel:%2B86-571-8888" → "+865718888"); empty when it names no number that can be dialled
-  // (dialableNumber).
+  // (dialableNumber). An extension (";ext=12") follows a pause: "057187654321,12"; a link whose
+  // number has a part no dialer takes (";isub=", ";postd=", an extension that is no digits) names
+  // none.
   static std::string phoneNumberOf(std::string_view address);
+  // A number as phoneNumberOf gives it (one with its extension after a pause included), as a
+  // dialer takes it; empty for any other text.
+  static std::string dialableWithExtension(std::string_view written);
+  // The most digits of an extension dialled after a pause.
+  static constexpr size_t kMostExtensionDigits = 10;
   // A number as a person or a page writes it, as a dialer takes it (foundation::telephoneNumber:
   // digits and a leading "+", the separators dropped); empty for any other text.
   static std::string dialableNumber(std::string_view written);

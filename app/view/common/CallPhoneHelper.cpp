@@ -30,7 +30,7 @@ void CallPhoneHelper::callPhone(const std::string& written) {
     return;
   }
   // Only a number goes to the dialer, whoever wrote it.
-  const std::string number = LinkPolicy::dialableNumber(written);
+  const std::string number = LinkPolicy::dialableWithExtension(written);
   if (number.empty()) {
     foundation::log::info("a text that is no telephone number is not dialled");
     showNotice(LinkPolicy::kRefusedText);

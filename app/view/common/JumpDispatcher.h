@@ -67,4 +67,9 @@ class JumpDispatcher {
   // The parameters encrypted after the last marker of an application-jump link; nothing when they
   // cannot be decrypted. A link without a content type asks for type 1 (routed by switch type).
   std::optional<UrlJumpContent> urlJumpParse(std::string_view address) const;
+  // A command of a page's bridge (a jump's switch type the web screen answers for the page that
+  // sent it): no screen of its own, opened from anywhere else.
+  static bool isPageBridgeCommand(std::string_view type) {
+    return type == "login" || type == "regist" || type == "share";
+  }
 };

@@ -505,7 +505,7 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::We
   }
   auto item = jump.urlJumpParse(address);
   const std::string command = item ? item->switch_type.value_or("") : "";
-  const bool known = command == "login" || command == "regist" || command == "share";
+  const bool known = JumpDispatcher::isPageBridgeCommand(command);
   if (!known) {
     // A page's bridge knows only these commands (any other, "url" to a local file included, opens
     // nothing): said when the person tapped or sent it, as every refused link is.

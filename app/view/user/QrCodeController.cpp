@@ -135,7 +135,13 @@ void QrCodeController::actOnCode(const std::string& text) {
   if (jump.isUrlJump(text)) {
     // A jump that does not decode opens nothing, and says so as every refused link does; it is not
     // tried again until the next appearance.
-    if (auto parsed = jump.urlJumpParse(text)) {
+    auto parsed = jump.urlJumpParse(text);
+    if (parsed && JumpDispatcher::isPageBridgeCommand(parsed->switch_type.value_or(""))) {
+      // A command of a page's bridge is answered only to the page that sent it: printed in a code
+      // it opens nothing (its content type would otherwise open an empty video page).
+      foundation::log::info("scanned application jump refused: it is a page's bridge command");
+      AlertTool::showMessage(LinkPolicy::kRefusedText);
+    } else if (parsed) {
       auto item = std::make_shared<ContentModel>();
       item->contenttype = parsed->contenttype;
       item->switch_type = parsed->switch_type;
