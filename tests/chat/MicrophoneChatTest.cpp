@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/media/CaptureBackend.h"
+#include "platform/media/SoundCapture.h"
 #include "platform/ui/Alert.h"
 #include "view/chat/AudioRecordPlay.h"
 #include "view/chat/ConversationViewController.h"
@@ -20,6 +21,10 @@
 #include <cstring>
 #include <numeric>
 #include <thread>
+
+// Linked, not only loaded by name: the program finds the sound library the way the application does.
+extern "C" foundation::Result<media::SoundCaptureDevice*> tvapp_sound_open_capture(int, media::SoundCaptureSink,
+                                                                                   void*);
 
 namespace microphone_chat_test {
 
@@ -117,6 +122,7 @@ class MicrophoneChatTest : public ChatTest {
  protected:
   void SetUp() override {
     ChatTest::SetUp();
+    [[maybe_unused]] volatile auto soundLibrary = &tvapp_sound_open_capture;
     media::setCaptureBackend(media::CaptureBackend::Devices);
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     // What an output would play goes to a file of the test's, not the working folder.

@@ -8,12 +8,17 @@
 
 #include "platform/media/CameraPattern.h"
 #include "platform/media/CaptureBackend.h"
+#include "platform/media/SoundCapture.h"
 #include "platform/ui/Alert.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <set>
 #include <thread>
+
+// Linked, not only loaded by name: the program finds the sound library the way the application does.
+extern "C" foundation::Result<media::SoundCaptureDevice*> tvapp_sound_open_capture(int, media::SoundCaptureSink,
+                                                                                   void*);
 
 namespace camera_device_test {
 namespace {
@@ -24,6 +29,7 @@ class CameraDeviceTest : public RecorderWorld {
  protected:
   void SetUp() override {
     RecorderWorld::SetUp();
+    [[maybe_unused]] volatile auto soundLibrary = &tvapp_sound_open_capture;
     media::setCaptureBackend(media::CaptureBackend::Devices);
     // A quiet microphone: twenty seconds of silence at the rate the microphone asks for.
     ASSERT_TRUE(foundation::paths::writeFileAtomically(home.file("microphone.raw"), std::string(48000 * 2 * 20, '\0')));
