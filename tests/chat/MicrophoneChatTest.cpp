@@ -207,7 +207,7 @@ TEST_F(MicrophoneChatTest, PressToTalkOverSpeechSendsThatSpeech) {
   ASSERT_EQ(voice[0].files.size(), 1u);
   const std::string amrBytes = voice[0].files[0].content;
   ASSERT_EQ(amrBytes.substr(0, 6), "#!AMR\n");
-  auto wave = amr::amrDataToWave(amrBytes);
+  auto wave = amrDataToWave(amrBytes);
   ASSERT_TRUE(wave);
   const Sound heard = readWave(*wave);
   ASSERT_EQ(heard.rate, kMessageRate);

@@ -120,7 +120,9 @@ TEST_F(CameraDeviceTest, ANamedInputIsShownLiveAndFilmedIntoTheSegmentAndTheJoin
     EXPECT_GE(segment[i], 1000u) << i;
     EXPECT_LT(segment[i], 1000u + 900u) << i;
     // A busy machine may film fewer pictures a second, never an older one after a newer.
-    if (i > 0) EXPECT_GE(segment[i], segment[i - 1]) << i;
+    if (i > 0) {
+      EXPECT_GE(segment[i], segment[i - 1]) << i;
+    }
   }
   EXPECT_GE(std::set<uint32_t>(segment.begin(), segment.end()).size(), segment.size() / 2);
   // At least the two seconds held (real seconds: more when the machine is slow to turn the loop).
