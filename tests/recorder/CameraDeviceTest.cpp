@@ -107,7 +107,7 @@ TEST_F(CameraDeviceTest, ANamedInputIsShownLiveAndFilmedIntoTheSegmentAndTheJoin
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << alertText();
 
   press();
-  film(3.0);  // the countdown
+  sb.advance(3.0);  // the countdown
   ASSERT_TRUE(recorder->isRecording());
   film(2.0);
   press();
@@ -183,7 +183,7 @@ TEST_F(CameraDeviceTest, ACameraThatGoesAwayEndsTheSegmentWithWhatWasFilmed) {
   open();
   ASSERT_TRUE(runFor([&] { return recorder->session()->previewFrame(media::VideoOrientation::Portrait) != nullptr; }));
   press();
-  film(3.0);
+  sb.advance(3.0);
   ASSERT_TRUE(recorder->isRecording());
   ASSERT_TRUE(runFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(alertText(), "请检查相机权限设置后重新尝试");
