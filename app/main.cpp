@@ -19,6 +19,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/media/CaptureBackend.h"
 #include "platform/media/Player.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpClient.h"
@@ -66,6 +67,7 @@ void usage() {
   std::puts(
       "usage: tvapp [--edition NAME] [--home DIR] [--config-host URL] [--maker-host URL]\n"
       "             [--store-lookup URL] [--script FILE] [--screenshots DIR] [--media clock|ffmpeg]\n"
+      "             [--capture devices|stand-in] [--camera-input INPUT]...\n"
       "             [--window] [--scale N] [--audio-out FILE.wav] [--log-stderr]\n"
       "  --edition       the edition to run (a kAppType value: VelMora, CorLen, BriSsa, TamSel, OderWick,\n"
       "                  FennRow, QuilLam; default $TVAPP_EDITION or VelMora)\n"
@@ -78,6 +80,12 @@ void usage() {
       "  --screenshots   write a PNG of the screen to DIR after every command\n"
       "  --media         the players' back end: ffmpeg (default) decodes what the addresses serve,\n"
       "                  clock plays described media by the clock\n"
+      "  --capture       the microphone's and cameras' back end: devices (default) records the\n"
+      "                  desktop's default sound input and its V4L2 cameras (/dev/video*), stand-in\n"
+      "                  hears a generated tone and sees a generated test pattern\n"
+      "  --camera-input  an input that stands for a camera with the devices back end, in place of\n"
+      "                  /dev/video*: a device, a video file, or lavfi:GRAPH (say\n"
+      "                  lavfi:testsrc2=size=640x480:rate=30); given twice, the second is the front one\n"
       "  --window        show the screen in a desktop window (closing it quits):\n"
       "                    mouse: a click taps, a drag pans or swipes, a press held still is a long\n"
       "                    press, the wheel scrolls; the back button goes back, the forward button\n"
@@ -253,6 +261,8 @@ struct Options {
   bool logToStandardError = false;
   double scale = window::WindowOptions().scale;
   media::BackendKind mediaBackend = media::BackendKind::FFmpeg;
+  media::CaptureBackend captureBackend = media::CaptureBackend::Devices;
+  std::vector<std::string> cameraInputs;
   std::map<std::string, std::string> addresses;  // Info key → address
 };
 
@@ -306,6 +316,15 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       o.mediaBackend = *kind;
+    } else if (arg == "--capture") {
+      auto kind = media::captureBackendNamed(value);
+      if (!kind) {
+        std::fprintf(stderr, "tvapp: no capture back end named %s (devices or stand-in)\n", value.c_str());
+        return 2;
+      }
+      o.captureBackend = *kind;
+    } else if (arg == "--camera-input") {
+      o.cameraInputs.push_back(value);
     } else {
       known = false;
       for (const auto& given : kOverrides)
@@ -428,6 +447,8 @@ bool chooseMedia(const Options& o) {
 void launchApplication(const Options& o, AppServices& services) {
   foundation::RunLoop::main();  // the application's loop, on the system clock
   AppComposition::install(services, o.mediaBackend);
+  media::setCaptureBackend(o.captureBackend);
+  media::setCameraInputs(o.cameraInputs);
   auto& application = ui::Application::sharedApplication();
   application.setDelegate(std::make_shared<AppDelegate>());
   application.launch(nullptr);

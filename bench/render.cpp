@@ -1,4 +1,7 @@
+#include "platform/media/CameraPattern.h"
+#include "platform/media/Player.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/ViewDrawers.h"
 
 #include "Ratios.h"
 
@@ -469,9 +472,78 @@ static void BM_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
+// Thirty camera pictures of 640 × 480, a second of the camera, each a different picture.
+const std::vector<std::shared_ptr<const media::VideoFrame>>& cameraPictures() {
+  static const auto frames = [] {
+    std::vector<std::shared_ptr<const media::VideoFrame>> list;
+    for (int i = 0; i < 30; ++i) {
+      auto frame = std::make_shared<media::VideoFrame>();
+      frame->width = 640;
+      frame->height = 480;
+      frame->time = i / 30.0;
+      media::camera_pattern::draw(frame->rgba, 640, 480, 4, i);
+      list.push_back(frame);
+    }
+    return list;
+  }();
+  return frames;
+}
+
+// The recorder's preview (375 × 493 points at scale 2, the picture filling it) drawn with each new
+// camera picture, as the window draws it.
+constexpr double kPreviewWidth = 375, kPreviewHeight = 493;
+
+static void BM_DrawCameraPicture(benchmark::State& state) {
+  const auto& frames = cameraPictures();
+  Canvas canvas(kPreviewWidth, kPreviewHeight, 2);
+  // The picture's rectangle as the preview's aspect fill places it.
+  const double scale = std::max(kPreviewWidth / 640, kPreviewHeight / 480);
+  const ui::Rect rect((kPreviewWidth - 640 * scale) / 2, (kPreviewHeight - 480 * scale) / 2, 640 * scale, 480 * scale);
+  size_t i = 0;
+  for (auto _ : state) {
+    render::drawVideoFrame(canvas, frames[i++ % frames.size()], rect);
+    benchmark::DoNotOptimize(canvas.pixel(0, 0));
+  }
+}
+BENCHMARK(BM_DrawCameraPicture)->Unit(benchmark::kMillisecond);
+
+// The reference: the same pictures, already in cairo's own pixel format in memory, painted scaled
+// into a surface of the same size.
+static void BM_DrawCameraPictureFromMemory(benchmark::State& state) {
+  std::vector<cairo_surface_t*> surfaces;
+  for (const auto& frame : cameraPictures()) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame->width, frame->height);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    for (int y = 0; y < frame->height; ++y)
+      for (int x = 0; x < frame->width; ++x) {
+        const uint8_t* p = &frame->rgba[(static_cast<size_t>(y) * frame->width + x) * 4];
+        data[y * stride + x] = 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      }
+    cairo_surface_mark_dirty(surface);
+    surfaces.push_back(surface);
+  }
+  cairo_surface_t* target =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kPreviewWidth * 2), int(kPreviewHeight * 2));
+  cairo_t* cr = cairo_create(target);
+  cairo_scale(cr, 2, 2);
+  size_t i = 0;
+  for (auto _ : state) {
+    raw::picture(cr, surfaces[i++ % surfaces.size()], 0, 0, kPreviewWidth, kPreviewHeight);
+    cairo_surface_flush(target);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target)[0]);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(target);
+  for (auto* surface : surfaces) cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_DrawCameraPictureFromMemory)->Unit(benchmark::kMillisecond);
+
 static const bool kPairs = [] {
   bench::compare("drawing a screen, canvas / raw cairo", "BM_DrawScreen", "BM_DrawScreenRawCairo", 1.5,
                  bench::Clock::Cpu);
+  bench::compare("a camera picture in the recorder's preview / the same picture from memory", "BM_DrawCameraPicture",
+                 "BM_DrawCameraPictureFromMemory", 2.0, bench::Clock::Cpu);
   return true;
 }();
 

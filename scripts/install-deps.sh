@@ -14,7 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev lld
   libcairo2-dev libpango1.0-dev fonts-noto-cjk fonts-font-awesome libicu-dev
   vsftpd
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libavdevice-dev
+  espeak-ng
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
   xvfb xdotool xclip

@@ -3,9 +3,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/media/CameraFeed.h"
 #include "platform/media/CameraPattern.h"
+#include "platform/media/CaptureBackend.h"
+#include "platform/media/SoundCapture.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
@@ -15,6 +19,7 @@
 using namespace zbar;
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <type_traits>
 
@@ -328,6 +333,12 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(MediaTy
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(MediaType type) {
   std::vector<std::shared_ptr<CaptureDevice>> devices;
   auto& camera = Camera::shared();
+  if (type == MediaType::Video && captureBackend() == CaptureBackend::Devices) {
+    // Only two have a side: the first is taken as the back camera, the second as the front one.
+    for (auto position : {CaptureDevicePosition::Back, CaptureDevicePosition::Front})
+      if (auto device = camera.device(MediaType::Video, position)) devices.push_back(device);
+    return devices;
+  }
   if (type == MediaType::Audio) {
     devices.push_back(camera.device(MediaType::Audio, CaptureDevicePosition::Unspecified));
   } else {
@@ -339,18 +350,32 @@ std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(
 
 AuthorizationStatus CaptureDevice::authorizationStatusForMediaType(MediaType type) {
   auto& camera = Camera::shared();
+  // A desktop without a camera answers as a phone whose camera may not be used.
+  if (type == MediaType::Video && captureBackend() == CaptureBackend::Devices && listCameraInputs().empty())
+    return AuthorizationStatus::Denied;
   if (type == MediaType::Video) return camera.cameraAuthorization();
   return camera.microphoneGranted() ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
 }
 
 void CaptureDevice::requestAccessForMediaType(MediaType type, std::function<void(bool)> handler) {
   auto& camera = Camera::shared();
-  const bool granted = type == MediaType::Video ? camera.cameraAuthorization() == AuthorizationStatus::Authorized ||
-                                                      camera.cameraAuthorization() == AuthorizationStatus::NotDetermined
-                                                : camera.microphoneGranted();
+  bool granted = type == MediaType::Video ? camera.cameraAuthorization() == AuthorizationStatus::Authorized ||
+                                                camera.cameraAuthorization() == AuthorizationStatus::NotDetermined
+                                          : camera.microphoneGranted();
+  const bool devices = captureBackend() == CaptureBackend::Devices;
+  if (devices && type == MediaType::Video && listCameraInputs().empty()) granted = false;
+  // The desktop's microphone is there when it opens: tried on the answering thread, then closed.
+  const bool tryMicrophone = devices && type == MediaType::Audio && granted;
   ++gPendingAnswers;
-  std::thread([handler = std::move(handler), granted] {
-    if (handler) handler(granted);
+  std::thread([handler = std::move(handler), granted, tryMicrophone] {
+    bool answer = granted;
+    if (tryMicrophone) {
+      auto opened = openSoundCapture(
+          8000, [](void*, const int16_t*, size_t) {}, nullptr);
+      if (!opened) foundation::log::info("no microphone: " + opened.error());
+      answer = static_cast<bool>(opened);
+    }
+    if (handler) handler(answer);
     --gPendingAnswers;
   }).detach();
 }
@@ -387,6 +412,7 @@ CaptureDeviceInput::Made CaptureDeviceInput::deviceInputWithDevice(const std::sh
 }
 
 CaptureSession::~CaptureSession() {
+  stopFeed();
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
@@ -410,6 +436,10 @@ bool CaptureSession::addOutput(const std::shared_ptr<MetadataOutput>& output) {
   if (!output || std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return false;
   outputs_.push_back(output);
   if (running_) output->active_ = true;
+  if (feed_) {
+    std::lock_guard lock(feed_->mutex);
+    feed_->scanners.push_back(output);
+  }
   return true;
 }
 
@@ -430,6 +460,7 @@ void CaptureSession::startRunning() {
   running_ = true;
   for (auto& output : outputs_) output->active_ = true;
   Camera::shared().sessionStarted(shared_from_this());
+  if (input_ && !input_->device()->input().empty()) startFeed();
 }
 
 void CaptureSession::stopRunning() {
@@ -438,7 +469,110 @@ void CaptureSession::stopRunning() {
   for (auto& output : outputs_) output->active_ = false;
   for (auto& output : movieOutputs_)
     if (output->isRecording()) output->stopRecording();
+  stopFeed();
   if (auto* camera = foundation::ServiceHost::current().existing<Camera>()) camera->sessionStopped(this);
+}
+
+namespace {
+
+// The brightness of an RGBA picture, for the code scanners.
+std::shared_ptr<const CameraFrame> lumaOf(const VideoFrame& picture) {
+  auto frame = std::make_shared<CameraFrame>();
+  frame->width = picture.width;
+  frame->height = picture.height;
+  frame->luma.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  for (size_t i = 0; i < frame->luma.size(); ++i) {
+    const uint8_t* p = &picture.rgba[i * 4];
+    frame->luma[i] = static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
+  }
+  return frame;
+}
+
+// The reading thread: pictures until the session stops or the camera fails.
+void readCamera(const std::shared_ptr<CameraFeed>& feed, const std::string& name,
+                const std::weak_ptr<CaptureSession>& session) {
+  constexpr double kScanInterval = 0.2;
+  std::string error;
+  VideoCodec* codec = videoCodec();
+  std::unique_ptr<CameraInput> input = codec ? codec->openCamera(name, kCameraWidth, kCameraHeight, error) : nullptr;
+  if (!codec) error = "the media library cannot be loaded";
+  if (input) {
+    {
+      std::lock_guard lock(feed->mutex);
+      feed->input = input.get();
+    }
+    if (feed->stopping) input->interrupt();
+    double lastScan = -1;
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+      auto picture = std::make_shared<VideoFrame>();
+      double seconds = 0;
+      if (!input->next(picture->rgba, seconds, error)) {
+        if (error.empty()) error = "the camera's pictures have ended";
+        break;
+      }
+      picture->width = kCameraWidth;
+      picture->height = kCameraHeight;
+      picture->time = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      std::vector<std::shared_ptr<MetadataOutput>> scanners;
+      {
+        std::lock_guard lock(feed->mutex);
+        feed->latest = picture;
+        ++feed->sequence;
+        if (feed->movie) fileCameraPicture(feed->movie, picture, picture->time);
+        if (lastScan < 0 || picture->time - lastScan >= kScanInterval)
+          for (auto& weak : feed->scanners)
+            if (auto scanner = weak.lock()) scanners.push_back(std::move(scanner));
+      }
+      // A few pictures a second are enough to find a code; each is looked at on its scanner's queue.
+      if (!scanners.empty()) {
+        lastScan = picture->time;
+        auto luma = lumaOf(*picture);
+        for (auto& scanner : scanners) CameraFeed::scan(*scanner, luma);
+      }
+    }
+    std::lock_guard lock(feed->mutex);
+    feed->input = nullptr;
+  }
+  if (feed->stopping) return;
+  foundation::log::error("the camera " + name + " stopped: " + error);
+  foundation::RunLoop::postToMain([session, error, from = feed.get()] {
+    if (auto s = session.lock()) s->cameraFailed(from, error);
+  });
+}
+
+}  // namespace
+
+void CaptureSession::startFeed() {
+  if (feed_) return;
+  runtimeError_.clear();
+  feed_ = std::make_shared<CameraFeed>();
+  for (auto& output : outputs_) feed_->scanners.push_back(output);
+  feed_->thread = std::thread(
+      [feed = feed_, name = input_->device()->input(), weak = weak_from_this()] { readCamera(feed, name, weak); });
+}
+
+void CaptureSession::stopFeed() {
+  if (!feed_) return;
+  auto feed = std::move(feed_);
+  {
+    std::lock_guard lock(feed->mutex);
+    feed->stopping = true;
+    if (feed->input) feed->input->interrupt();
+  }
+  if (feed->thread.joinable()) feed->thread.join();
+  preview_.reset();
+  previewSource_ = -1;
+}
+
+void CaptureSession::cameraFailed(const CameraFeed* feed, const std::string& error) {
+  // A feed stopped since is not this session's camera any more.
+  if (!running_ || !feed_ || feed_.get() != feed) return;
+  runtimeError_ = error;
+  // What was filmed is kept: the movie ends here as a stop would end it.
+  for (auto& output : movieOutputs_)
+    if (output->isRecording()) output->stopRecording();
+  foundation::NotificationCenter::defaultCenter().post(kCaptureSessionRuntimeErrorNotification, error, nullptr, this);
 }
 
 void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {
@@ -448,13 +582,25 @@ void CaptureSession::deliver(const std::shared_ptr<const CameraFrame>& frame) {
 
 VideoFrameRef CaptureSession::previewFrame(VideoOrientation orientation) const {
   if (!running_ || !input_) return nullptr;
+  if (feed_) {
+    // A desktop camera's picture is upright as it comes, whichever way the screen is held: it is
+    // shown as it is, one picture until the next.
+    std::lock_guard lock(feed_->mutex);
+    return feed_->latest;
+  }
+  const double now = foundation::Clock::current().monotonic();
+  const int64_t number = Camera::shared().frameNumberAt(now);
+  // The pattern changes 30 times a second: a screen drawn more often draws the same picture.
+  if (preview_ && number == previewSource_ && orientation == previewOrientation_) return preview_;
   const bool sideways = rotationForOrientation(orientation) % 180 != 0;
   auto frame = std::make_shared<VideoFrame>();
   frame->width = sideways ? 480 : 640;
   frame->height = sideways ? 640 : 480;
-  const double now = foundation::Clock::current().monotonic();
   frame->time = now;
-  camera_pattern::draw(frame->rgba, frame->width, frame->height, 4, Camera::shared().frameNumberAt(now));
+  camera_pattern::draw(frame->rgba, frame->width, frame->height, 4, number);
+  preview_ = frame;
+  previewSource_ = number;
+  previewOrientation_ = orientation;
   return frame;
 }
 
@@ -476,6 +622,15 @@ int64_t Camera::pendingAnswersForTesting() { return gPendingAnswers.load(); }
 
 std::shared_ptr<CaptureDevice> Camera::device(MediaType type, CaptureDevicePosition position) const {
   if (type == MediaType::Audio) return microphone_;
+  if (captureBackend() == CaptureBackend::Devices) {
+    const auto inputs = listCameraInputs();
+    const size_t index = position == CaptureDevicePosition::Front ? 1 : 0;
+    if (position == CaptureDevicePosition::Unspecified || index >= inputs.size()) return nullptr;
+    for (const auto& made : realCameras_)
+      if (made->input() == inputs[index] && made->position() == position) return made;
+    realCameras_.push_back(std::make_shared<CaptureDevice>(MediaType::Video, position, false, false, inputs[index]));
+    return realCameras_.back();
+  }
   if (cameraCount_ >= 1 && position == CaptureDevicePosition::Back) return back_;
   if (cameraCount_ >= 2 && position == CaptureDevicePosition::Front) return front_;
   return nullptr;
@@ -515,6 +670,32 @@ void Camera::sessionStopped(const CaptureSession* session) {
     auto s = weak.lock();
     return !s || s.get() == session;
   });
+}
+
+TakenPicture takeCameraPicture(bool devices, const std::string& input) {
+  TakenPicture taken;
+  auto picture = std::make_shared<VideoFrame>();
+  picture->width = kCameraWidth;
+  picture->height = kCameraHeight;
+  if (!devices) {
+    camera_pattern::draw(picture->rgba, kCameraWidth, kCameraHeight, 4, 0);
+    taken.picture = picture;
+    return taken;
+  }
+  if (input.empty()) {
+    taken.error = "no camera";
+    return taken;
+  }
+  VideoCodec* codec = videoCodec();
+  if (!codec) {
+    taken.error = "the media library cannot be loaded";
+    return taken;
+  }
+  auto camera = codec->openCamera(input, kCameraWidth, kCameraHeight, taken.error);
+  double seconds = 0;
+  if (camera && camera->next(picture->rgba, seconds, taken.error)) taken.picture = picture;
+  if (!taken.picture && taken.error.empty()) taken.error = "the camera gave no picture";
+  return taken;
 }
 
 CaptureVideoPreviewView::CaptureVideoPreviewView(std::shared_ptr<CaptureSession> session)

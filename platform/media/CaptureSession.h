@@ -105,6 +105,7 @@ class MetadataOutput : public std::enable_shared_from_this<MetadataOutput> {
 
  private:
   friend class CaptureSession;
+  friend struct CameraFeed;
   void receive(const std::shared_ptr<const CameraFrame>& frame);
 
   mutable std::mutex mutex_;
@@ -126,6 +127,10 @@ enum class VideoOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRig
 
 inline constexpr const char* kCaptureSessionPreset640x480 = "AVCaptureSessionPreset640x480";
 inline constexpr const char* kCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
+// Posted on the main thread, with the session as its sender and the reason as its object, when the
+// session's camera cannot be opened or goes away while it runs: the session stops hearing it, and a
+// movie being recorded ends with what was filmed.
+inline constexpr const char* kCaptureSessionRuntimeErrorNotification = "AVCaptureSessionRuntimeErrorNotification";
 
 // Degrees clockwise that turn a picture of the sensor (landscape, as a phone held with its button
 // on the right sees it) upright for the orientation.
@@ -134,19 +139,23 @@ int rotationForOrientation(VideoOrientation orientation);
 // A camera (back or front) or the microphone. Settings need the device locked for configuration.
 class CaptureDevice {
  public:
-  CaptureDevice(MediaType type, CaptureDevicePosition position, bool hasTorch, bool hasFlash)
-      : type_(type), position_(position), hasTorch_(hasTorch), hasFlash_(hasFlash) {}
+  // `input` names a real camera (CaptureBackend.h: a device path or an input libavformat opens);
+  // empty for the stand-in's.
+  CaptureDevice(MediaType type, CaptureDevicePosition position, bool hasTorch, bool hasFlash, std::string input = {})
+      : type_(type), position_(position), hasTorch_(hasTorch), hasFlash_(hasFlash), input_(std::move(input)) {}
 
   // The default video camera (the back one).
   static std::shared_ptr<CaptureDevice> defaultDevice();
   static std::shared_ptr<CaptureDevice> defaultDeviceWithMediaType(MediaType type);
-  // The devices of a kind: the cameras the stand-in has (back, then front), or the microphone.
+  // The devices of a kind: the cameras (back, then front: the stand-in's, or the desktop's first two),
+  // or the microphone.
   static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(MediaType type);
   static AuthorizationStatus authorizationStatusForMediaType(MediaType type);
   // Asks the person; the answer comes on a queue of the platform, never the main one.
   static void requestAccessForMediaType(MediaType type, std::function<void(bool granted)> handler);
 
   MediaType mediaType() const { return type_; }
+  const std::string& input() const { return input_; }
   CaptureDevicePosition position() const { return position_; }
   // Fails while another configuration holds the device.
   foundation::Result<void> lockForConfiguration();
@@ -175,6 +184,7 @@ class CaptureDevice {
   MediaType type_;
   CaptureDevicePosition position_;
   bool hasTorch_, hasFlash_;
+  std::string input_;
   bool locked_ = false;
   FocusMode focus_ = FocusMode::AutoFocus;
   ExposureMode exposure_ = ExposureMode::AutoExpose;
@@ -220,12 +230,15 @@ class FileOutputRecordingDelegate {
 };
 
 class CaptureSession;
+struct CameraFeed;
+struct CameraMovie;
 
-// Records the session's camera into movie files. The stand-in writes, when a recording stops, a
-// real MPEG-4 file of the time recorded on the run loop's clock: the camera's pattern at 30 pictures
-// a second, 640 × 480 as stored by the sensor, its orientation's rotation in the file, and the
-// session's own sound when it has a microphone. The file is written on a queue of its own and
-// appears under its name only once it is whole; then the delegate is told on the main queue.
+// Records the session's camera into movie files: 30 pictures a second, 640 × 480. A real camera's
+// pictures are encoded upright as they come, on a queue of its own (no sound: the recorder keeps its
+// own). The stand-in, a phone's sensor, stores them on their side with its orientation's rotation in
+// the file, and writes, when a recording stops, the time recorded on the run loop's clock: the
+// camera's pattern, and the session's own sound (a tone) when it has a microphone. The file appears
+// under its name only once it is whole; then the delegate is told on the main queue.
 class MovieFileOutput : public std::enable_shared_from_this<MovieFileOutput> {
  public:
   MovieFileOutput();
@@ -241,10 +254,12 @@ class MovieFileOutput : public std::enable_shared_from_this<MovieFileOutput> {
  private:
   friend class CaptureSession;
   void finish(const std::string& url, const std::string& error);
+  void finishCameraMovie(const std::shared_ptr<CaptureSession>& session);
 
   std::weak_ptr<CaptureSession> session_;
   std::shared_ptr<CaptureConnection> connection_;
   std::weak_ptr<FileOutputRecordingDelegate> delegate_;
+  std::shared_ptr<CameraMovie> movie_;  // the camera's movie being filmed
   std::string url_;
   double started_ = 0;
   int64_t firstFrame_ = 0;
@@ -273,13 +288,21 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   std::shared_ptr<CaptureDevice> videoDevice() const;
   std::shared_ptr<CaptureDevice> audioDevice() const;
 
-  // The picture the camera sees now, upright for the orientation; null unless the session runs
-  // with a camera.
+  // The picture the camera sees now, upright for the orientation (a desktop camera's as it comes);
+  // null unless the session runs with a camera (and, for a real one, before its first picture). The
+  // same picture answers until the camera has a new one.
   VideoFrameRef previewFrame(VideoOrientation orientation) const;
+  // Why the camera stopped delivering (it could not be opened or went away); empty while it works.
+  const std::string& runtimeError() const { return runtimeError_; }
+  // The camera's reading thread reports, on the main thread, that `feed` stopped delivering.
+  void cameraFailed(const CameraFeed* feed, const std::string& error);
 
  private:
   friend class Camera;
+  friend class MovieFileOutput;
   void deliver(const std::shared_ptr<const CameraFrame>& frame);
+  void startFeed();
+  void stopFeed();
 
   std::shared_ptr<CaptureDeviceInput> input_;  // the camera
   std::shared_ptr<CaptureDeviceInput> audioInput_;
@@ -288,6 +311,12 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   std::string preset_ = kCaptureSessionPresetHigh;
   int configuring_ = 0;
   bool running_ = false;
+  std::shared_ptr<CameraFeed> feed_;  // a real camera's reading thread, while running
+  std::string runtimeError_;
+  // The last preview picture made, and what it was made from.
+  mutable VideoFrameRef preview_;
+  mutable int64_t previewSource_ = -1;
+  mutable VideoOrientation previewOrientation_ = VideoOrientation::Portrait;
 };
 
 // The stand-in for the device's cameras and microphone: whether there is a camera (or access to
@@ -324,6 +353,8 @@ class Camera {
 
   std::vector<std::weak_ptr<CaptureSession>> sessions_;
   std::shared_ptr<CaptureDevice> back_, front_, microphone_;
+  // The desktop's cameras by input, made once each so that a device keeps its settings.
+  mutable std::vector<std::shared_ptr<CaptureDevice>> realCameras_;
   bool available_ = true;
   int cameraCount_ = 2;
   AuthorizationStatus cameraAuthorization_ = AuthorizationStatus::Authorized;
@@ -331,6 +362,15 @@ class Camera {
   int64_t framesShown_ = 0;
   std::optional<double> epoch_;
 };
+
+// One picture of the back camera, upright, as a photo picker's camera takes it: the desktop's (the
+// devices back end: opened, read once and closed; blocks, so a worker thread's call) or the
+// stand-in's pattern. `error` says why there is none.
+struct TakenPicture {
+  std::shared_ptr<const VideoFrame> picture;
+  std::string error;
+};
+TakenPicture takeCameraPicture(bool devices, const std::string& input);
 
 enum class LayerVideoGravity { ResizeAspect, ResizeAspectFill, Resize };
 

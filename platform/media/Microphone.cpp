@@ -1,11 +1,20 @@
 #include "platform/media/Microphone.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/LibraryLoader.h"
 #include "platform/foundation/Logger.h"
+#include "platform/media/CaptureBackend.h"
+#include "platform/media/SoundCapture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace media {
 
@@ -69,14 +78,74 @@ std::string waveHeader(uint64_t dataBytes, double sampleRate) {
 
 }  // namespace
 
-Microphone::Microphone(double sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kSampleRate) {}
+foundation::Result<std::unique_ptr<SoundCaptureDevice>> openSoundCapture(int sampleRate, SoundCaptureSink sink,
+                                                                         void* context) {
+  using Entry = foundation::Result<SoundCaptureDevice*> (*)(int, SoundCaptureSink, void*);
+  static foundation::LibraryEntry<Entry> entry("libtvapp_sound.so", "tvapp_sound_open_capture");
+  auto open = entry.get();
+  if (!open) return foundation::Error{"the sound library cannot be loaded: " + open.error()};
+  auto opened = (*open)(sampleRate, sink, context);
+  if (!opened) return opened.failure();
+  return std::unique_ptr<SoundCaptureDevice>(*opened);
+}
+
+// What the device delivers, shared by the main thread, the thread that opens the device and the
+// device's own thread (the sink).
+struct Microphone::Feed {
+  int rate = 8000;
+  std::mutex mutex;
+  std::vector<int16_t> heard;  // delivered and not yet written
+  uint64_t total = 0;          // samples delivered
+  int windowPeak = 0;
+  uint64_t windowSamples = 0;
+  double level = 0;
+  bool started = false;
+  std::unique_ptr<SoundCaptureDevice> device;
+  std::atomic<bool> failed{false};
+  std::thread opener;
+
+  static void sink(void* context, const int16_t* samples, size_t count) {
+    auto* feed = static_cast<Feed*>(context);
+    std::lock_guard lock(feed->mutex);
+    feed->heard.insert(feed->heard.end(), samples, samples + count);
+    feed->total += count;
+    for (size_t i = 0; i < count; ++i) feed->windowPeak = std::max(feed->windowPeak, std::abs(int(samples[i])));
+    feed->windowSamples += count;
+    if (feed->windowSamples >= static_cast<uint64_t>(feed->rate / 10)) {
+      feed->level = std::min(1.0, feed->windowPeak / 32768.0);
+      feed->windowPeak = 0;
+      feed->windowSamples = 0;
+    }
+  }
+};
+
+Microphone::Microphone(double sampleRate) : Microphone(sampleRate, captureBackend() == CaptureBackend::Devices) {}
+
+Microphone::Microphone(double sampleRate, bool device)
+    : sampleRate_(sampleRate > 0 ? sampleRate : kSampleRate), device_(device) {}
 
 Microphone::~Microphone() { stop(); }
+
+bool Microphone::deviceFailed() const { return feed_ && feed_->failed.load(); }
+
+bool Microphone::deviceStarted() const {
+  if (!feed_) return false;
+  std::lock_guard lock(feed_->mutex);
+  return feed_->started && feed_->total > 0;
+}
+
+std::optional<double> Microphone::level() const {
+  if (!device_) return std::nullopt;
+  if (!feed_) return 0.0;
+  std::lock_guard lock(feed_->mutex);
+  return feed_->level;
+}
 
 uint64_t Microphone::headerSize(FileFormat format) { return format == FileFormat::Caf ? kCafDataStart : kWaveHeader; }
 
 foundation::Result<void> Microphone::startRecording(const std::string& path, FileFormat format) {
   stop();
+  feed_.reset();
   path_ = path;
   format_ = format;
   samples_ = 0;
@@ -94,14 +163,60 @@ foundation::Result<void> Microphone::startRecording(const std::string& path, Fil
   }
   started_ = foundation::Clock::current().monotonic();
   recording_ = true;
+  if (device_) {
+    feed_ = std::make_shared<Feed>();
+    feed_->rate = static_cast<int>(std::lround(sampleRate_));
+    // Opening may take a while (a sound server to reach): the window keeps drawing meanwhile.
+    feed_->opener = std::thread([feed = feed_.get()] {
+      auto opened = openSoundCapture(feed->rate, &Feed::sink, feed);
+      std::lock_guard lock(feed->mutex);
+      if (opened) {
+        feed->device = std::move(*opened);
+        feed->started = true;
+      } else {
+        foundation::log::error("the microphone cannot be opened: " + opened.error());
+        feed->failed = true;
+      }
+    });
+  }
   timer_ = foundation::RunLoop::main().scheduleTimer(
-      kWriteInterval, true, [this](foundation::Timer&) { writeUpTo(currentTime()); }, foundation::RunLoopMode::Common);
+      kWriteInterval, true,
+      [this](foundation::Timer&) {
+        if (device_)
+          writeHeard();
+        else
+          writeUpTo(currentTime());
+      },
+      foundation::RunLoopMode::Common);
   return {};
 }
 
 double Microphone::currentTime() const {
+  if (device_) {
+    if (!feed_) return static_cast<double>(samples_) / sampleRate_;
+    std::lock_guard lock(feed_->mutex);
+    return static_cast<double>(feed_->total) / sampleRate_;
+  }
   if (!recording_) return static_cast<double>(samples_) / sampleRate_;
   return foundation::Clock::current().monotonic() - started_;
+}
+
+void Microphone::writeHeard() {
+  if (!feed_) return;
+  std::vector<int16_t> heard;
+  {
+    std::lock_guard lock(feed_->mutex);
+    heard.swap(feed_->heard);
+    if (feed_->device && !feed_->failed && !feed_->device->isAlive()) {
+      foundation::log::error("the microphone went away while recording");
+      feed_->failed = true;
+    }
+  }
+  if (heard.empty()) return;
+  std::string pcm;
+  pcm.reserve(heard.size() * kBytesPerSample);
+  for (int16_t sample : heard) putLittle(pcm, static_cast<uint16_t>(sample), 2);
+  writePcm(pcm, heard.size());
 }
 
 void Microphone::writeUpTo(double seconds) {
@@ -115,9 +230,14 @@ void Microphone::writeUpTo(double seconds) {
     auto sample = static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(phase)));
     putLittle(pcm, static_cast<uint16_t>(sample), 2);
   }
+  writePcm(pcm, target - samples_);
+}
+
+void Microphone::writePcm(const std::string& pcm, uint64_t samples) {
+  if (!file_.is_open()) return;
   file_.seekp(0, std::ios::end);
   file_.write(pcm.data(), static_cast<std::streamsize>(pcm.size()));
-  samples_ = target;
+  samples_ += samples;
   writeSizes();
   file_.flush();
   if (!file_ && !writeFailed_) {
@@ -145,7 +265,19 @@ void Microphone::writeSizes() {
 
 void Microphone::stop() {
   if (!recording_) return;
-  writeUpTo(currentTime());
+  if (feed_) {
+    if (feed_->opener.joinable()) feed_->opener.join();
+    // Closed first: nothing is delivered after what is written below.
+    std::unique_ptr<SoundCaptureDevice> device;
+    {
+      std::lock_guard lock(feed_->mutex);
+      device = std::move(feed_->device);
+    }
+    device.reset();
+    writeHeard();
+  } else {
+    writeUpTo(currentTime());
+  }
   recording_ = false;
   if (timer_) timer_->invalidate();
   timer_.reset();

@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/CameraFeed.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/Composition.h"
 #include "platform/media/VideoCodec.h"
@@ -13,15 +14,46 @@ namespace media {
 
 namespace {
 
-constexpr int kStoredWidth = 640, kStoredHeight = 480;
+constexpr int kStoredWidth = kCameraWidth, kStoredHeight = kCameraHeight;
+// Pictures waiting for the encoder beyond this are dropped: a busy machine films fewer pictures a
+// second rather than holding a growing heap of them.
+constexpr int kMostQueuedPictures = 15;
 
-// One queue writes every movie file, in the order recordings stop.
-SerialQueue& movieQueue() {
+SerialQueue& movieQueue() { return movieFileQueue(); }
+
+// The movie queue's: the writer is made with the first picture.
+std::string writeCameraPicture(CameraMovie& movie, const VideoFrame& picture, int64_t index) {
+  if (!movie.error.empty()) return movie.error;
+  if (!movie.writer) {
+    VideoCodec* codec = videoCodec();
+    if (!codec) return movie.error = "the media encoding library cannot be loaded";
+    movie.writer =
+        codec->startMovie(movie.path, kStoredWidth, kStoredHeight, kCameraFramesPerSecond, movie.rotation, movie.error);
+    if (!movie.writer) return movie.error;
+  }
+  movie.error = movie.writer->addPicture(picture.rgba.data(), index);
+  movie.anyPicture = movie.anyPicture || movie.error.empty();
+  return movie.error;
+}
+
+}  // namespace
+
+SerialQueue& movieFileQueue() {
   static SerialQueue queue("movie-file-output");
   return queue;
 }
 
-}  // namespace
+void fileCameraPicture(const std::shared_ptr<CameraMovie>& movie, const std::shared_ptr<const VideoFrame>& picture,
+                       double seconds) {
+  if (movie->firstSeconds < 0) movie->firstSeconds = seconds;
+  if (movie->queued.load() >= kMostQueuedPictures) return;
+  const auto index = static_cast<int64_t>(std::llround((seconds - movie->firstSeconds) * kCameraFramesPerSecond));
+  ++movie->queued;
+  movieQueue().async([movie, picture, index] {
+    writeCameraPicture(*movie, *picture, index);
+    --movie->queued;
+  });
+}
 
 MovieFileOutput::MovieFileOutput() : connection_(std::make_shared<CaptureConnection>()) {}
 
@@ -49,8 +81,18 @@ void MovieFileOutput::startRecordingToOutputFileURL(const std::string& url,
     return;
   }
   started_ = foundation::Clock::current().monotonic();
-  firstFrame_ = Camera::shared().frameNumberAt(started_);
   recording_ = true;
+  if (session->feed_) {
+    // A real camera: its pictures are filmed from the next one on.
+    movie_ = std::make_shared<CameraMovie>();
+    movie_->path = pathOfFileURL(url) + ".part";
+    // Its pictures are upright as they come (a desktop camera, not a phone's turned sensor).
+    movie_->rotation = 0;
+    std::lock_guard lock(session->feed_->mutex);
+    session->feed_->movie = movie_;
+  } else {
+    firstFrame_ = Camera::shared().frameNumberAt(started_);
+  }
   std::weak_ptr<MovieFileOutput> weak = weak_from_this();
   foundation::RunLoop::main().post([weak, url] {
     auto self = weak.lock();
@@ -64,6 +106,10 @@ void MovieFileOutput::stopRecording() {
   recording_ = false;
   const double seconds = std::max(0.0, foundation::Clock::current().monotonic() - started_);
   auto session = session_.lock();
+  if (movie_) {
+    finishCameraMovie(session);
+    return;
+  }
   PatternMovie movie;
   movie.path = pathOfFileURL(url_);
   movie.firstFrame = firstFrame_;
@@ -91,6 +137,44 @@ void MovieFileOutput::stopRecording() {
     if (!error.empty()) {
       std::remove(partial.path.c_str());
       foundation::log::error("the movie file output could not write " + movie.path + ": " + error);
+    }
+    foundation::RunLoop::postToMain([weak, url, error] {
+      if (auto self = weak.lock()) self->finish(url, error);
+    });
+  });
+}
+
+void MovieFileOutput::finishCameraMovie(const std::shared_ptr<CaptureSession>& session) {
+  auto movie = std::move(movie_);
+  std::shared_ptr<const VideoFrame> latest;
+  if (session && session->feed_) {
+    std::lock_guard lock(session->feed_->mutex);
+    if (session->feed_->movie == movie) session->feed_->movie.reset();
+    latest = session->feed_->latest;
+  }
+  ++pending_;
+  std::weak_ptr<MovieFileOutput> weak = weak_from_this();
+  const std::string path = pathOfFileURL(url_);
+  // After every picture handed to the queue: nothing comes after the end.
+  movieQueue().async([weak, movie, latest, path, url = url_] {
+    // Stopped before the camera's next picture: the movie holds the one on show, as a camera's does.
+    if (!movie->anyPicture && movie->error.empty()) {
+      if (latest)
+        writeCameraPicture(*movie, *latest, 0);
+      else
+        movie->error = "the camera gave no picture";
+    }
+    std::string error = movie->error;
+    if (error.empty() && movie->writer) error = movie->writer->finish();
+    movie->writer.reset();
+    if (error.empty()) {
+      std::error_code ec;
+      std::filesystem::rename(movie->path, path, ec);
+      if (ec) error = "cannot write " + path + ": " + ec.message();
+    }
+    if (!error.empty()) {
+      std::remove(movie->path.c_str());
+      foundation::log::error("the movie file output could not write " + path + ": " + error);
     }
     foundation::RunLoop::postToMain([weak, url, error] {
       if (auto self = weak.lock()) self->finish(url, error);

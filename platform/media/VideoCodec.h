@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,28 @@ struct Picture {
   std::vector<uint8_t> rgba;
 };
 
+// The pictures of a camera: a V4L2 device ("/dev/video0", through libavdevice), a file played at
+// its own rate, or a libavfilter source ("lavfi:testsrc2=size=640x480:rate=30"), decoded and scaled
+// with libswscale to one size. Read on one thread; interrupt() from any.
+class CameraInput {
+ public:
+  virtual ~CameraInput() = default;
+  // Waits for the next picture: RGBA at the size asked for, rows without padding, and its time in
+  // seconds from the first one. False at the end (`error` empty: a file has ended) or on a failure
+  // (the device went away, or interrupt() was called: `error` says so).
+  virtual bool next(std::vector<uint8_t>& rgba, double& seconds, std::string& error) = 0;
+  virtual void interrupt() = 0;
+};
+
+// A movie written picture by picture as a camera delivers them (MPEG-4, no sound).
+class MovieWriter {
+ public:
+  virtual ~MovieWriter() = default;  // a writer dropped unfinished removes its file
+  // An RGBA picture of the writer's size; `index` counts pictures at its rate and only grows.
+  virtual std::string addPicture(const uint8_t* rgba, int64_t index) = 0;
+  virtual std::string finish() = 0;
+};
+
 class VideoCodec {
  public:
   virtual ~VideoCodec() = default;
@@ -88,6 +111,13 @@ class VideoCodec {
   // Core Audio file when it names none that the libraries know).
   virtual std::string transcodeSound(const std::string& from, const std::string& to, const std::string& encoder,
                                      int sampleRate, int channels, int64_t bitRate) = 0;
+  // Opens a camera input (blocks while the device opens); null with the reason when it cannot.
+  virtual std::unique_ptr<CameraInput> openCamera(const std::string& input, int width, int height,
+                                                  std::string& error) = 0;
+  // Starts a movie file of `width` × `height` at `framesPerSecond`, its pictures turned upright by
+  // `rotation` degrees clockwise in the file's display matrix; null with the reason when it cannot.
+  virtual std::unique_ptr<MovieWriter> startMovie(const std::string& path, int width, int height, int framesPerSecond,
+                                                  int rotation, std::string& error) = 0;
 };
 
 // The codec of the media library; null when the library cannot be loaded (logged once).

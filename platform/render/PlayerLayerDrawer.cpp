@@ -5,8 +5,6 @@
 #include "platform/render/ViewDrawers.h"
 #include "platform/ui/Image.h"
 
-#include <stb/stb_image_write.h>
-
 #include <mutex>
 
 namespace render {
@@ -15,7 +13,8 @@ namespace {
 
 // The picture of the last frame drawn: screens are drawn again and again while a frame stays. A
 // player writes a new picture into a frame nobody holds any more, so a frame is known by its
-// object and its time together.
+// object and its time together. The pixels are taken as they are: encoding each camera picture to
+// PNG and decoding it again cost a whole core at the camera's rate.
 ui::ImageRef imageOfFrame(const media::VideoFrameRef& frame) {
   static std::mutex mutex;
   static std::weak_ptr<const media::VideoFrame> lastFrame;
@@ -25,13 +24,10 @@ ui::ImageRef imageOfFrame(const media::VideoFrameRef& frame) {
   if (lastFrame.lock() == frame && lastTime == frame->time && lastImage) return lastImage;
   if (frame->width <= 0 || frame->height <= 0 || frame->rgba.size() < size_t(frame->width) * frame->height * 4)
     return nullptr;
-  std::string bytes;
-  auto append = [](void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
-  };
-  if (!stbi_write_png_to_func(append, &bytes, frame->width, frame->height, 4, frame->rgba.data(), frame->width * 4))
-    return nullptr;
-  lastImage = ui::Image::withData(bytes);
+  std::vector<uint8_t> pixels(frame->rgba.begin(),
+                              frame->rgba.begin() + ptrdiff_t(size_t(frame->width) * frame->height * 4));
+  lastImage = ui::Image::withPixels(frame->width, frame->height, std::move(pixels));
+  if (!lastImage) return nullptr;
   lastFrame = frame;
   lastTime = frame->time;
   return lastImage;
@@ -41,8 +37,7 @@ void drawPlayerLayer(const media::PlayerLayerView& layer, DrawContext& context) 
   context.canvas.fillRect(layer.bounds(), Color{0, 0, 0, 1});
   auto frame = layer.currentFrame();
   if (!frame) return;
-  auto image = imageOfFrame(frame);
-  if (image) context.canvas.drawImage(*image, layer.videoRect(), ContentMode::ScaleToFill);
+  drawVideoFrame(context.canvas, frame, layer.videoRect());
 }
 
 // A camera preview draws what its session's camera sees now.
@@ -50,11 +45,15 @@ void drawCapturePreview(const media::CaptureVideoPreviewView& preview, DrawConte
   context.canvas.fillRect(preview.bounds(), Color{0, 0, 0, 1});
   auto frame = preview.currentFrame();
   if (!frame) return;
-  auto image = imageOfFrame(frame);
-  if (image) context.canvas.drawImage(*image, preview.videoRect(*frame), ContentMode::ScaleToFill);
+  drawVideoFrame(context.canvas, frame, preview.videoRect(*frame));
 }
 
 }  // namespace
+
+void drawVideoFrame(Canvas& canvas, const media::VideoFrameRef& frame, const ui::Rect& rect) {
+  if (!frame) return;
+  if (auto image = imageOfFrame(frame)) canvas.drawImage(*image, rect, ContentMode::ScaleToFill);
+}
 
 void addPlayerLayerDrawer(ViewDrawers& drawers) {
   drawers.add<media::PlayerLayerView>(drawPlayerLayer);

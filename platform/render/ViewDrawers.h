@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace media {
+struct VideoFrame;
+}
+
 namespace render {
 
 class ViewRenderer;
@@ -90,5 +94,9 @@ void addPlatformDrawers(ViewDrawers& drawers);
 void addWebViewDrawer(ViewDrawers& drawers);
 // The drawer of media player layers (their current picture).
 void addPlayerLayerDrawer(ViewDrawers& drawers);
+
+// Draws a video picture (a player's or a camera's, RGBA) scaled into `rect`. Its pixels go to the
+// canvas as they are; a picture drawn again (a screen redrawn while the picture stays) reuses them.
+void drawVideoFrame(Canvas& canvas, const std::shared_ptr<const media::VideoFrame>& frame, const ui::Rect& rect);
 
 }  // namespace render

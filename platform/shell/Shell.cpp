@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/CaptureBackend.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/ShareClient.h"
@@ -21,10 +22,12 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 #include <utility>
 
 namespace shell {
@@ -120,7 +123,7 @@ const std::vector<Shell::Command>& Shell::commands() {
       {"bridge", "bridge JSON", &Shell::bridge},
       {"open", "open NAME [JSON]", &Shell::openScreen},
       {"camera", "camera FILE", &Shell::showToCamera},
-      {"pick", "pick FILE…|cancel", &Shell::pick},
+      {"pick", "pick FILE…|camera|cancel", &Shell::pick},
       {"check", "check", &Shell::check},
       {"quit", "quit", nullptr},
       {"exit", nullptr, nullptr},
@@ -337,7 +340,8 @@ void Shell::showToCamera(const std::string& path) {
 
 void Shell::pick(const std::string& argument) {
   if (argument.empty()) {
-    out_ << "pick: usage: pick FILE… (pictures for the picker on top) or pick cancel\n";
+    out_ << "pick: usage: pick FILE… (pictures for the picker on top), pick camera (the camera picker's "
+            "shutter) or pick cancel\n";
     return;
   }
   ui::ImagePickerController* picker = nullptr;
@@ -352,6 +356,10 @@ void Shell::pick(const std::string& argument) {
   if (argument == "cancel") {
     picker->cancel();
     out_ << "pick: cancelled\n";
+    return;
+  }
+  if (argument == "camera") {
+    takeWithCamera(*picker);
     return;
   }
   std::vector<std::string> files;
@@ -376,6 +384,37 @@ void Shell::pick(const std::string& argument) {
   }
   picker->finishPicking(images);
   out_ << "pick: " << images.size() << (images.size() == 1 ? " picture\n" : " pictures\n");
+}
+
+// The camera picker's shutter: the picture the camera sees now, taken on a thread of its own while
+// the loop turns.
+void Shell::takeWithCamera(ui::ImagePickerController& picker) {
+  if (picker.sourceType() != ui::ImagePickerController::SourceType::Camera) {
+    out_ << "pick: the picker on show is not the camera's\n";
+    return;
+  }
+  const bool devices = media::captureBackend() == media::CaptureBackend::Devices;
+  const auto inputs = devices ? media::listCameraInputs() : std::vector<std::string>{};
+  if (devices && inputs.empty()) {
+    out_ << "pick: 请检查相机权限设置后重新尝试\n";
+    return;
+  }
+  auto taken = std::make_shared<media::TakenPicture>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([taken, done, devices, input = inputs.empty() ? std::string() : inputs.front()] {
+    *taken = media::takeCameraPicture(devices, input);
+    *done = true;
+  });
+  foundation::RunLoop::main().runUntil([done] { return done->load(); }, 60);
+  worker.join();
+  const auto& picture = taken->picture;
+  if (!picture) {
+    out_ << "pick: the camera took no picture: " << taken->error << "\n";
+    return;
+  }
+  auto image = ui::Image::withPixels(picture->width, picture->height, picture->rgba);
+  picker.finishPicking({image});
+  out_ << "pick: 1 picture from the camera\n";
 }
 
 void Shell::afterCommand() {

@@ -13,6 +13,10 @@ namespace foundation {
 class RunLoop;
 }
 
+namespace ui {
+class ImagePickerController;
+}
+
 namespace shell {
 
 class TypeAhead;
@@ -129,6 +133,7 @@ class Shell {
   void openScreen(const std::string& argument);
   void showToCamera(const std::string& path);
   void pick(const std::string& argument);
+  void takeWithCamera(ui::ImagePickerController& picker);
   void javaScript(const std::string& argument);
   void bridge(const std::string& argument);
   void afterCommand();

@@ -338,7 +338,7 @@ TEST_F(ScreenTourTest, EveryScreenAsAPersonSeesIt) {
       walks[g].status = program_support::runTvapp(
           {"--home", folder + "/home", "--config-host", station.hostUrl("config"), "--maker-host",
            station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media", "clock",
-           "--script", folder + "/tour.txt"},
+           "--capture", "stand-in", "--script", folder + "/tour.txt"},
           {}, out, kGroupSeconds);
       walks[g].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       slots.release();

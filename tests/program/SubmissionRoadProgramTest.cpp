@@ -96,11 +96,11 @@ TEST_F(SubmissionRoadProgramTest, APostWithPictureAndVideoComesBackDrawnAndPlayi
         line + "\n";
   const std::string scriptFile = dir.file("road.txt");
   ASSERT_TRUE(foundation::paths::writeFileAtomically(scriptFile, script));
-  ASSERT_EQ(
-      runTvappFor({"--home", home, "--config-host", station.hostUrl("config"), "--maker-host", station.hostUrl("maker"),
-                   "--store-lookup", station.hostUrl("store") + "lookup", "--media", "ffmpeg", "--script", scriptFile},
-                  dir.file("out.txt"), 300),
-      0)
+  ASSERT_EQ(runTvappFor({"--home", home, "--config-host", station.hostUrl("config"), "--maker-host",
+                         station.hostUrl("maker"), "--store-lookup", station.hostUrl("store") + "lookup", "--media",
+                         "ffmpeg", "--capture", "stand-in", "--script", scriptFile},
+                        dir.file("out.txt"), 300),
+            0)
       << output();
   EXPECT_EQ(output().find("tap: nothing on screen"), std::string::npos) << output();
   EXPECT_EQ(output().find("waitfor: nothing on screen"), std::string::npos) << output();

@@ -7,6 +7,7 @@
 #include "view/chat/AudioRecordPlay.h"
 #include "view/common/AlertTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -156,15 +157,43 @@ void HiRecordView::startStopwatch() {
 
 void HiRecordView::updateTime() {
   timecount_ += kTick;
+  auto& recorder = AudioRecordPlay::sharedInstance();
+  const media::Microphone* microphone = recorder.recorder();
+  const bool device = microphone && microphone->usesDevice();
+  if (device && microphone->deviceFailed()) {
+    microphoneFailed();
+    return;
+  }
+  // A device shows the time it has delivered and how loud it was, not the panel's own count.
+  if (device) timecount_ = microphone->currentTime();
   if (flag_ >= 7) flag_ = 1;
+  int frame = flag_;
+  if (device) frame = 1 + std::clamp(static_cast<int>(microphone->level().value_or(0) * 12), 0, 5);
   if (stopWatch_) {
     char frameName[32];
-    std::snprintf(frameName, sizeof frameName, "voice%d.png", flag_);
+    std::snprintf(frameName, sizeof frameName, "voice%d.png", frame);
     stopWatch_->setImage(ui::Image::named(frameName));
   }
   ++flag_;
   if (countdownLabel_) countdownLabel_->setText(kqCountdownText(timecount_));
   if (timecount_ >= kMaxSeconds) recordBtnUp();
+}
+
+void HiRecordView::microphoneFailed() {
+  auto& recorder = AudioRecordPlay::sharedInstance();
+  const media::Microphone* microphone = recorder.recorder();
+  if (microphone && microphone->deviceStarted() && timecount_ > 1) {
+    // It went away mid-recording: what it heard is delivered as a release would deliver it.
+    recordBtnUp();
+  } else {
+    // It never opened (or went before a message's length): nothing is sent.
+    hideAudioInfoView();
+    stopStopWatch();
+    recorder.Stop();
+    removeRecording();
+    isExecute_ = false;
+  }
+  AlertTool::showMessage(kMicrophoneText, nullptr, 0, {"好的"});
 }
 
 void HiRecordView::stopStopWatch() {
@@ -186,6 +215,9 @@ void HiRecordView::recordBtnUp() {
   auto& recorder = AudioRecordPlay::sharedInstance();
   if (!recorder.isRecording()) return;
   recorder.Stop();
+  // A device's recording is as long as what it delivered.
+  if (const auto* microphone = recorder.recorder(); microphone && microphone->usesDevice())
+    timecount_ = microphone->currentTime();
   if (rTmpUrl_.empty()) return;
   if (recorder.recordingFailed()) {
     // The disk filled while the finger was down: what was held is not sound to send.

@@ -39,6 +39,8 @@ class HiRecordView : public ui::View {
   static constexpr const char* kTooShortText = "录制时间太短，请重新录制";
   // A voice message that could not be written (a full disk), said as a picture's is.
   static constexpr const char* kUnstorableText = "语音无法发送：存储空间不足或无法写入";
+  // The microphone could not be opened, or went away while the finger was down.
+  static constexpr const char* kMicrophoneText = "请检查麦克风权限设置后重新尝试";
 
   static std::shared_ptr<HiRecordView> create(const std::shared_ptr<ui::View>& sourceView, const ui::Rect& frame);
   explicit HiRecordView(const ui::Rect& frame);
@@ -73,6 +75,8 @@ class HiRecordView : public ui::View {
   void deleteCancelView();
   void startStopwatch();
   void updateTime();
+  // The microphone could not be opened or went away: said, and what it heard sent when long enough.
+  void microphoneFailed();
   void stopStopWatch();
   void removeRecording();
 

@@ -240,6 +240,18 @@ void VideoRecordingViewController::setup() {
         if (auto self = weak.lock()) self->stopRecording();
       },
       this);
+  // The camera could not be opened, or went away: a recording ends with what was filmed, and the
+  // person reads why.
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      media::kCaptureSessionRuntimeErrorNotification,
+      [weak](const foundation::Notification& note) {
+        auto self = weak.lock();
+        if (!self || !self->session_ || note.sender != self->session_.get()) return;
+        const bool filmed = self->isRecording_ || !self->videoPageArray_.empty();
+        self->stopRecording();
+        self->showAlert(kCameraDeniedText, filmed ? kCameraLostAlertTag : kCameraAlertTag);
+      },
+      this);
 }
 
 void VideoRecordingViewController::setupTool() {

@@ -34,6 +34,8 @@ class VideoRecordingViewController : public BaseViewController,
   static constexpr int64_t kDiscardAlertTag = 101;
   static constexpr int64_t kMicrophoneAlertTag = 102;
   static constexpr int64_t kCameraAlertTag = 103;
+  // The camera went away after something was filmed: the person stays to keep it.
+  static constexpr int64_t kCameraLostAlertTag = 104;
   static constexpr const char* kStartNoticeFormat = "开始录制倒计时 %d";
   static constexpr const char* kEndNoticeFormat = "结束录制倒计时 %d";
   static constexpr const char* kDiscardText = "是否放弃本次录制的视频？";

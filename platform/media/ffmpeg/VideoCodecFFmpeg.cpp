@@ -1,5 +1,6 @@
 #include "platform/media/CameraPattern.h"
 #include "platform/media/VideoCodec.h"
+#include "platform/media/ffmpeg/CameraInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -185,10 +186,11 @@ class Output {
     return {};
   }
 
-  // An upright or stored picture, RGB24, `w` × `h`: the part `crop` of it scaled to the frame.
-  std::string writePicture(const uint8_t* rgb, int stride, int w, int h, int64_t index) {
-    sws_ = sws_getCachedContext(sws_, w, h, AV_PIX_FMT_RGB24, venc_->width, venc_->height, AV_PIX_FMT_YUV420P,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // An upright or stored picture, RGB24 (or `format`), `w` × `h`, scaled to the frame.
+  std::string writePicture(const uint8_t* rgb, int stride, int w, int h, int64_t index,
+                           AVPixelFormat format = AV_PIX_FMT_RGB24) {
+    sws_ = sws_getCachedContext(sws_, w, h, format, venc_->width, venc_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                nullptr, nullptr, nullptr);
     if (!sws_) return "no picture converter";
     if (av_frame_make_writable(vframe_) < 0) return "out of memory";
     const uint8_t* src[1] = {rgb};
@@ -470,6 +472,30 @@ std::vector<float> tone(int64_t from, int64_t count, int sampleRate) {
   return pcm;
 }
 
+// A camera's movie, written as its pictures come.
+class FFmpegMovieWriter final : public MovieWriter {
+ public:
+  std::string start(const std::string& path, int width, int height, int fps, int rotation) {
+    width_ = width;
+    height_ = height;
+    auto error = out_.open(path, "mp4");
+    if (error.empty()) error = out_.addVideo(width, height, fps, 1'000'000, "ultrafast");
+    if (error.empty()) error = out_.start(true, rotation);
+    return error;
+  }
+  std::string addPicture(const uint8_t* rgba, int64_t index) override {
+    if (index <= last_) return {};
+    last_ = index;
+    return out_.writePicture(rgba, width_ * 4, width_, height_, index, AV_PIX_FMT_RGBA);
+  }
+  std::string finish() override { return out_.finish(); }
+
+ private:
+  Output out_;
+  int width_ = 0, height_ = 0;
+  int64_t last_ = -1;
+};
+
 // --- The codec -----------------------------------------------------------------------------------
 
 class FFmpegVideoCodec final : public VideoCodec {
@@ -685,6 +711,23 @@ class FFmpegVideoCodec final : public VideoCodec {
       return error.empty() ? out.finish() : error;
     }
     return error;
+  }
+
+  std::unique_ptr<CameraInput> openCamera(const std::string& input, int width, int height,
+                                          std::string& error) override {
+    return openCameraInput(input, width, height, error);
+  }
+
+  std::unique_ptr<MovieWriter> startMovie(const std::string& path, int width, int height, int framesPerSecond,
+                                          int rotation, std::string& error) override {
+    if (width <= 0 || height <= 0 || framesPerSecond <= 0) {
+      error = "bad movie size";
+      return nullptr;
+    }
+    auto writer = std::make_unique<FFmpegMovieWriter>();
+    error = writer->start(path, width, height, framesPerSecond, rotation);
+    if (!error.empty()) return nullptr;
+    return writer;
   }
 };
 

@@ -2,6 +2,7 @@
 // speaks to PulseAudio, PipeWire or ALSA, whichever the machine has. Loaded by the audio output
 // when the first sound plays (media/AudioOutput.cpp), so a start loads none of it.
 #include "platform/media/AudioOutput.h"
+#include "platform/media/sound/SdlAudio.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -17,27 +18,18 @@ namespace {
 // at once, long enough not to run dry on a busy machine.
 constexpr Uint16 kBufferFrames = 1024;
 
-// ALSA writes its reasons to standard error itself (eight lines on a machine without a sound card);
-// the one log line of the audio output says it instead.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-void silenceAlsa() {
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
-}
-
 class SoundDevice final : public AudioDevice {
  public:
   SoundDevice(AudioMixFn mix, void* context) : mix_(mix), context_(context) {}
   ~SoundDevice() override {
+    std::lock_guard lock(sdlAudioMutex());
     if (id_) SDL_CloseAudioDevice(id_);
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   foundation::Result<void> open() {
     silenceAlsa();
+    std::lock_guard lock(sdlAudioMutex());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return foundation::Error{SDL_GetError()};
     started_ = true;
     SDL_AudioSpec want{}, have{};
