@@ -49,8 +49,10 @@ TEST(LayerPresentation, AnimationsPlaceTheLayerAtTheClocksTime) {
   const Case cases[] = {
       {"a move along x, a quarter through", [] { return basic("position.x", 0.0, 100.0, 1); }, 0.25, centreX, 25},
       {"a move by a point, halfway",
-       [] { return basic("position", Point{0, 0}, Point{200, 100}, 2); }, 1,
-       [](const LayerPresentation& p) { return p.position.x + p.position.y; }, 150},
+       [] {
+         return basic("position", Point{0, 0}, Point{200, 100}, 2);
+       },
+       1, [](const LayerPresentation& p) { return p.position.x + p.position.y; }, 150},
       {"a fade, halfway", [] { return basic("opacity", 1.0, 0.0, 0.5); }, 0.25, opacity, 0.5},
       {"a growth of the bounds", [] { return basic("bounds", Rect(0, 0, 100, 50), Rect(0, 0, 300, 50), 1); }, 0.5,
        width, 200},
@@ -166,8 +168,8 @@ TEST(LayerPresentation, AnimationsPlaceTheLayerAtTheClocksTime) {
          return a;
        },
        1.25, centreX, 25},
-      {"after its end a removed animation leaves the model",
-       [] { return basic("position.x", 0.0, 100.0, 1); }, 1.5, centreX, 50},
+      {"after its end a removed animation leaves the model", [] { return basic("position.x", 0.0, 100.0, 1); }, 1.5,
+       centreX, 50},
       {"a kept animation filling forwards holds its end",
        [] {
          auto a = basic("position.x", 0.0, 10.0, 1);
