@@ -191,15 +191,20 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
-  // No window system makes an offscreen window the active one: it is told so, as the window in
-  // front is, so that the page knows it has the focus (document.hasFocus()), draws its caret in a
-  // focused field and its selection as the chosen one.
+  // No window system makes an offscreen window the active one: the engine is told so, as of the
+  // window in front, so that the page knows it has the focus (document.hasFocus()), draws the caret
+  // of a focused field and its selection as the chosen one. GTK's own handling of a window's focus
+  // is the window system's (an offscreen window has none there): it is not run.
   if (GdkWindow* drawn = gtk_widget_get_window(window_)) {
     GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
     focus->focus_change.window = GDK_WINDOW(g_object_ref(drawn));
     focus->focus_change.send_event = TRUE;
     focus->focus_change.in = TRUE;
-    gtk_widget_send_focus_change(window_, focus);
+    g_signal_connect(window_, "focus-in-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    gboolean stopped = FALSE;
+    g_signal_emit_by_name(window_, "focus-in-event", focus, &stopped);
+    gtk_widget_send_focus_change(GTK_WIDGET(view_), focus);
     gdk_event_free(focus);
   }
   g_signal_connect_data(

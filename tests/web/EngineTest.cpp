@@ -301,16 +301,16 @@ TEST_F(EngineTest, FeedbackOverTheLimitIsCountedAndSaidNotCut) {
 }
 
 // A field inside a frame of the page (written in place, of the page's origin), tapped and typed
-// into: the text goes where the focus is, as keys the frame's own handlers see where the keyboard
-// makes them and as an input method's words otherwise; the main page's field that had the caret
-// before keeps what it had.
+// into: the text goes where the focus is, as keys the frame's own handlers see (their letters)
+// where the keyboard makes them and as an input method's words otherwise; the main page's field
+// that had the caret before keeps what it had.
 TEST_F(EngineTest, TextTypedIntoAFramesFieldGoesThere) {
   auto view = plainView();
   view->loadHTMLString(
       "<!doctype html><body style='margin:0'><input id='top' style='display:block;width:300px;height:60px'>"
       "<iframe id='inner' style='display:block;width:300px;height:80px;border:0' srcdoc=\""
       "<body style='margin:0'><input id='field' style='width:290px;height:70px' "
-      "onkeydown='window.keys=(window.keys||&quot;&quot;)+event.key'></body>\"></iframe></body>",
+      "onkeydown='if(event.key.length==1)window.keys=(window.keys||&quot;&quot;)+event.key'></body>\"></iframe></body>",
       station.hostUrl("mob"));
   ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
   ASSERT_TRUE(waitForPage(*view, "frames[0].document.getElementById('field')"));
