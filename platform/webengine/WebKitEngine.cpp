@@ -192,6 +192,14 @@ foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
   // field in focus new, and the page would never be at rest.
   if (GtkSettings* settings = gtk_settings_get_for_screen(gdk_display_get_default_screen(display_)))
     g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+  // GDK reads the keyboard's map from the server the first time it is asked for (a key sent, a
+  // view given the focus) and aborts the program where the server cannot answer: it is read now,
+  // while the display is there, as the engine's connection stays on it after it ends.
+  if (GdkKeymap* keymap = gdk_keymap_get_for_display(display_)) {
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(keymap, GDK_KEY_a, &keys, &count)) g_free(keys);
+  }
   if (GdkSeat* seat = gdk_display_get_default_seat(display_)) {
     pointer_ = gdk_seat_get_pointer(seat);
     keyboard_ = gdk_seat_get_keyboard(seat);

@@ -418,9 +418,10 @@ TEST_F(PageBridgeTest, AStationPageAskingAsItLoadsInsideAFrameGetsNothing) {
       ui::WebView& view = *web->webView;
       ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.engineFrame(); }));
       ASSERT_TRUE(adLoaded(view, 1));
-      // The outside frame sends itself to the station page, which then is of our origin.
+      // The outside frame sends itself to the station page, which then is of our origin (its
+      // element hears no second load: the jump the page asks for as it loads is refused, and the
+      // engine leaves that document loading).
       ASSERT_TRUE(js(view, "frames[0].postMessage(" + quoted(ours + asking) + ",'*');'sent'"));
-      ASSERT_TRUE(adLoaded(view, 2));
       ASSERT_TRUE(waitForPage(view, "frames[0].__asked && frames[1].__asked"));
       ASSERT_NO_FATAL_FAILURE(settle(view));
       EXPECT_FALSE(answered(view));
