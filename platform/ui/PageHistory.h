@@ -17,6 +17,8 @@ struct WebNavigationSender {
   std::string mainDocument;
   // A person's tap or key in that document stands behind it (a tap in a frame never does).
   bool tapped = false;
+  // Where mainDocument is empty: why the step could not be the main document's.
+  std::string doubt = {};
 };
 
 struct WebRequest {

@@ -545,6 +545,9 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageAnswering(bool answering) override {
     if (auto v = alive()) v->engineAnswering(answering);
   }
+  void pageCaret(double x, double y, double width, double height) override {
+    if (auto v = alive()) v->pageCaret_ = Rect(x, y, width, height);
+  }
   void observedScrollViewDidScroll(ScrollView& scroll) override {
     if (auto v = alive(); v && v->engine_) v->engine_->scrollTo(scroll.contentOffset().x, scroll.contentOffset().y);
   }
@@ -785,7 +788,7 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
     AlertView::make(kLinkRefusedTitle, kLinkRefusedText, nullptr, std::nullopt, {"好的"})->show();
     return;
   }
-  asked.sender = {details.mainDocument, details.tappedInMain};
+  asked.sender = {details.mainDocument, details.tappedInMain, details.senderDoubt};
   // A redirect is the server's step, not the person's.
   const WebViewNavigationType askedType = details.redirect ? WebViewNavigationType::Other : type;
   const bool allow = !delegate() || delegate()->webViewShouldStartLoadWithRequest(*this, asked, askedType);
@@ -1139,8 +1142,24 @@ std::string WebView::failureShownForTesting() const {
 
 void WebView::insertText(const std::string& text) {
   personsInput();
+  pageComposing_ = false;
   if (engine_) engine_->typeText(text);
 }
+bool WebView::composeInPage(const std::string& text, size_t cursor) {
+  if (text.empty() && !pageComposing_) return false;
+  pageComposing_ = !text.empty();
+  // The caret counts UTF-16 units; the engine counts characters.
+  size_t characters = 0, units = 0;
+  for (size_t i = 0; i < text.size() && units < cursor; ++characters) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  if (engine_) engine_->compose(text, characters);
+  return true;
+}
+
 void WebView::deleteBackward() {
   personsInput();
   if (engine_) engine_->key(webengine::Key::Backspace);

@@ -240,6 +240,12 @@ class WebView : public View, public TextInput {
   // Typed text goes to the page (engine only).
   bool canBecomeFirstResponder() const override { return usesEngine(); }
   void insertText(const std::string& text) override;
+  // An input method's composition in the page's focused field (empty: none), `cursor` UTF-16
+  // units into it; false where none was under way to end.
+  bool composeInPage(const std::string& text, size_t cursor);
+  // Where the page's caret is in the field being edited (this view's points), for an input
+  // method's candidates to come under it; none before the page has told.
+  const std::optional<Rect>& pageCaret() const { return pageCaret_; }
   void deleteBackward() override;
   void pressReturn() override;
   // The page's own fields hold what is typed, with their own caret and selection: the view edits
@@ -332,6 +338,9 @@ class WebView : public View, public TextInput {
   std::unique_ptr<webengine::Page> engine_;
   std::shared_ptr<EngineListener> engineListener_;
   ImageRef engineFrame_;
+  // The page's caret in the field being edited, and whether an input method's composition is there.
+  std::optional<Rect> pageCaret_;
+  bool pageComposing_ = false;
   // The engine's document the picture shows: a touch is aimed at it.
   uint64_t engineFrameDocument_ = 0;
   bool engineTried_ = false;

@@ -46,10 +46,17 @@ constexpr const char* kPressJudgeScript =
     "  ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click', 'auxclick', 'dblclick', 'contextmenu']"
     "    .forEach(function (type) { addEventListener(type, judge, true); });"
     "})();";
-// Tells the program, from the program's own world, the origin of each frame inside a page: a frame's
-// document cannot change what that world sees.
+// Tells the program, from the program's own world, the origin and address of each frame's document
+// inside a page as it comes (before any script of its own), and how many frames the main frame's own
+// document holds as they are added (a frame whose document runs no script says nothing of itself): a
+// frame's document cannot change what that world sees.
 constexpr const char* kFrameOriginScript =
-    "if (window !== top) window.webkit.messageHandlers.tvappFrameOrigin.postMessage(String(location.origin));";
+    "(function () {"
+    "  var post = function (s) { window.webkit.messageHandlers.tvappFrameOrigin.postMessage(s); };"
+    "  if (window !== top) { post('frame ' + String(location.origin) + ' ' + String(location.href)); return; }"
+    "  var told = 0, look = function () { if (window.length > told) { told = window.length; post('count ' + told); } };"
+    "  new MutationObserver(look).observe(document, {childList: true, subtree: true});"
+    "})();";
 // Tells the program, from the program's own world, where a person's click landed: in the main
 // frame's own document or in a frame inside it (a click reaches only the document it lands in), and
 // the link it landed on. Only the engine's own events count, and a page's script can neither post
@@ -155,6 +162,11 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   view_ = related ? newWebView("related-view", related, "user-content-manager", content, nullptr)
                   : newWebView("web-context", context, "user-content-manager", content, nullptr);
   engine_.viewMade(view_);
+  // Typed text and compositions reach whatever field has the page's focus, in any frame.
+  GObject* method = newPageInputMethod(onCaretArea, weakHandle(),
+                                       [](gpointer d) { delete static_cast<std::weak_ptr<EnginePage>*>(d); });
+  webkit_web_view_set_input_method_context(view_, WEBKIT_INPUT_METHOD_CONTEXT(method));
+  g_object_unref(method);
   // Each handler of the program's world with the script there that posts to it, in every frame.
   auto ownHandler = [&](const char* name, GCallback callback, const char* script) {
     g_signal_connect_data(
@@ -219,6 +231,22 @@ void EnginePage::create(WebKitWebContext* context, WebKitWebView* related) {
   gtk_window_set_default_size(GTK_WINDOW(window_), 320, 480);
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  // No window system makes an offscreen window the active one: the engine is told so, as of the
+  // window in front, so that the page knows it has the focus (document.hasFocus()), draws the caret
+  // of a focused field and its selection as the chosen one. GTK's own handling of a window's focus
+  // is the window system's (an offscreen window has none there): it is not run.
+  if (GdkWindow* drawn = gtk_widget_get_window(window_)) {
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.window = GDK_WINDOW(g_object_ref(drawn));
+    focus->focus_change.send_event = TRUE;
+    focus->focus_change.in = TRUE;
+    g_signal_connect(window_, "focus-in-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    gboolean stopped = FALSE;
+    g_signal_emit_by_name(window_, "focus-in-event", focus, &stopped);
+    gtk_widget_send_focus_change(GTK_WIDGET(view_), focus);
+    gdk_event_free(focus);
+  }
   g_signal_connect_data(
       view_, "decide-policy", G_CALLBACK(onDecidePolicy), weakHandle(),
       [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EnginePage>*>(d); }, GConnectFlags(0));
@@ -272,6 +300,8 @@ void EnginePage::forgetViewState() {
   personsInput_ = 0;
   tap_.reset();
   frameOrigins_.clear();
+  frameDocuments_.clear();
+  framesCounted_.clear();
   clicksInFlight_ = looksAnswered_ = looksSilent_ = 0;
   lookOut_ = toldSilent_ = false;
   heldInput_.clear();

@@ -97,6 +97,7 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void pointer(Pointer kind, double x, double y, uint64_t document, int64_t pressedAt);
   void wheel(double x, double y, double dx, double dy);
   void typeText(const std::string& text);
+  void compose(const std::string& text, size_t cursor);
   void key(Key key, bool shift);
   void endProcess() {
     if (view_) webkit_web_view_terminate_web_process(view_);
@@ -174,6 +175,8 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onFrameOrigin(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   // The page took a person's click: in the main frame's own document or in a frame, on a link or not.
   static void onTap(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  // The engine placed the caret of the field being edited (the view's pixels).
+  static void onCaretArea(gpointer page, int x, int y, int width, int height);
   void watchClicks();
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
@@ -202,10 +205,14 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // another origin inside the page (an advert) opens none in its place, whatever gesture it was
   // handed (a message the page posted to it on the person's tap carries one).
   bool openedByMainFrame(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) const;
-  // The address of the main frame's own document where it sent the step (the step's Referer names
-  // its origin, which a frame of another origin cannot make it name, or the step goes to the link
-  // the person tapped there); empty where a frame inside the page may have sent it.
-  std::string mainSender(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) const;
+  // The address of the main frame's own document where it sent the step; empty, with the reason in
+  // `doubt`, where a frame inside the page may have sent it. The engine's question names no sending
+  // frame: the step is the main document's where the person tapped that very link in it, where no
+  // frame has been in the page since its document came, or, beside frames, where the document the
+  // engine names as its sender (its Referer) is the main document's own address and no frame of
+  // its origin may be at that address (a frame of another origin cannot name it).
+  std::string mainSender(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap,
+                         std::string* doubt = nullptr) const;
   // A window refused as a frame's: said to the person where their tap in that frame asked for it.
   void windowRefused(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap);
   // Whether a main frame's step to the address goes to a web process of its own.
@@ -316,6 +323,11 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   // The origins of the frames inside each view's main-frame page since it committed (by the view's
   // user content), as each frame says from the program's world ("null" for an opaque one).
   std::map<const void*, std::set<std::string>> frameOrigins_;
+  // The documents of those frames (origin, address) as they came, and how many frames the main
+  // frame's own document counted in it at most (a frame whose document runs no script tells
+  // nothing of itself).
+  std::map<const void*, std::set<std::pair<std::string, std::string>>> frameDocuments_;
+  std::map<const void*, size_t> framesCounted_;
   // The program has sent the view elsewhere and the new page has not yet replaced the one on show:
   // that page's dialogs are its last words, closed unshown (the person has left it).
   bool leaving_ = false;

@@ -33,7 +33,9 @@ void EnginePage::frameTick() {
 void EnginePage::takeFrame() {
   frameInFlight_ = true;
   pictureDocument_ = documents_;
-  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, onSnapshot,
+  // With the page's selection drawn (a word picked, a field's text chosen), as a browser shows it.
+  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                               WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING, nullptr, onSnapshot,
                                engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
 }
 

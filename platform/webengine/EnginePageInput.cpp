@@ -129,11 +129,27 @@ void EnginePage::wheel(double x, double y, double dx, double dy) {
 
 void EnginePage::typeText(const std::string& text) {
   if (!view_ || text.empty()) return;
-  input([this, script = EventTranslator::typingScript(text)] {
+  input([this, text] {
     if (!view_) return;
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kOwnWorld, nullptr, nullptr, nullptr, nullptr);
+    EventTranslator::type(eventTarget(), text);
     wake();
   });
+}
+
+void EnginePage::compose(const std::string& text, size_t cursor) {
+  if (!view_) return;
+  input([this, text, cursor] {
+    if (!view_) return;
+    EventTranslator::compose(eventTarget(), text, unsigned(cursor));
+    wake();
+  });
+}
+
+void EnginePage::onCaretArea(gpointer page, int x, int y, int width, int height) {
+  auto self = static_cast<std::weak_ptr<EnginePage>*>(page)->lock();
+  if (!self || self->scale_ <= 0) return;
+  const double s = self->scale_;
+  self->tell([x = x / s, y = y / s, w = width / s, h = height / s](PageListener& l) { l.pageCaret(x, y, w, h); });
 }
 
 void EnginePage::key(Key key, bool shift) {

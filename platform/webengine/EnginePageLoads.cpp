@@ -138,6 +138,8 @@ void EnginePage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     const gchar* uri = webkit_web_view_get_uri(view);
     self->committed_ = uri ? uri : "";
     self->frameOrigins_.erase(webkit_web_view_get_user_content_manager(view));
+    self->frameDocuments_.erase(webkit_web_view_get_user_content_manager(view));
+    self->framesCounted_.erase(webkit_web_view_get_user_content_manager(view));
     self->leaving_ = false;
     // Whatever load the program asked for, the one that has its page now is the last.
     self->programUrl_.clear();

@@ -6,6 +6,7 @@
 #include "platform/webengine/ReferrerRule.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace webengine {
 
@@ -110,7 +111,7 @@ gboolean EnginePage::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* d
   const uint64_t id = ++self->nextId_;
   StepDetails details;
   if (!webkit_navigation_action_is_redirect(action)) {
-    details.mainDocument = self->mainSender(action, url, tap);
+    details.mainDocument = self->mainSender(action, url, tap, &details.senderDoubt);
     details.tappedInMain =
         (navigation == Navigation::LinkClicked || navigation == Navigation::FormSubmitted) && tap && tap->main;
   }
@@ -193,20 +194,47 @@ bool EnginePage::openedByMainFrame(WebKitNavigationAction* action, const std::st
 }
 
 std::string EnginePage::mainSender(WebKitNavigationAction* action, const std::string& url,
-                                   const std::optional<Tap>& tap) const {
-  // The engine does not say which frame sent a step. Its Referer is the sending document's (its
-  // address, or its origin alone towards another), made by the engine: a frame of another origin
-  // can hide its own, never name the main frame's.
+                                   const std::optional<Tap>& tap, std::string* doubt) const {
+  auto refused = [doubt](const char* why) {
+    if (doubt) *doubt = why;
+    return std::string();
+  };
   const auto main = originOf(committed_);
-  if (!main) return {};
-  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
-  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
-  if (referrer && *referrer) return originOf(referrer) == main ? committed_ : std::string();
-  // A noreferrer link, or a page that sends none, is the main frame's where the person tapped that
-  // very link in it.
+  if (!main) return refused("the page on show has no web address");
+  // The person's tap on that very link in the main frame's own document (the engine's own click,
+  // which reaches only the document it lands in), whatever Referer the link sends.
   if (tap && tap->main && !tap->link.empty() && tap->link == url && webkit_navigation_action_is_user_gesture(action))
     return committed_;
-  return {};
+  // The engine's Referer is the sending document's address (or its origin alone, or nothing, as
+  // that document's policy says), made by the engine: a document of another origin (a frame, or a
+  // page the view has since left) cannot make it name our page.
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const bool named = referrer && *referrer;
+  if (named && originOf(referrer) != main) return refused("it names a document of another origin as its sender");
+  const void* content = view_ ? webkit_web_view_get_user_content_manager(view_) : nullptr;
+  const auto documents = frameDocuments_.find(content);
+  const auto counted = framesCounted_.find(content);
+  const size_t told = documents == frameDocuments_.end() ? 0 : documents->second.size();
+  const size_t seen = counted == framesCounted_.end() ? 0 : counted->second;
+  // With no frame in the page, no other document can step: the main document's script asks in any
+  // form (a jump to the program's own scheme carries no Referer).
+  if (told == 0 && seen == 0) return committed_;
+  // Beside frames, the step names the main document's very address: a frame of our origin can be
+  // at our page's very address, or in a document that names its parent's (written in place, blank,
+  // a blob); one that runs no script says nothing of itself, but names our page only where our page
+  // itself wrote it so.
+  if (!named) return refused("beside a frame inside the page, a step naming no sender may be the frame's");
+  auto document = [](std::string_view address) { return std::string(address.substr(0, address.find('#'))); };
+  const std::string sender = document(referrer);
+  if (sender != document(committed_)) return refused("it names another document than the page's own as its sender");
+  if (documents == frameDocuments_.end()) return committed_;
+  for (const auto& [origin, address] : documents->second) {
+    if (originOf(origin) != main) continue;
+    if (document(address) == sender || (!address.starts_with("http://") && !address.starts_with("https://")))
+      return refused("a frame of the page's own origin may have sent it");
+  }
+  return committed_;
 }
 
 void EnginePage::windowRefused(WebKitNavigationAction* action, const std::string& url, const std::optional<Tap>& tap) {
@@ -252,9 +280,20 @@ void EnginePage::onFrameOrigin(WebKitUserContentManager* content, WebKitJavascri
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
   JSCValue* value = self ? webkit_javascript_result_get_js_value(result) : nullptr;
   if (!value || !jsc_value_is_string(value)) return;
-  gchar* origin = jsc_value_to_string(value);
-  self->frameOrigins_[content].insert(origin ? origin : "null");
-  g_free(origin);
+  gchar* text = jsc_value_to_string(value);
+  const std::string told = text ? text : "";
+  g_free(text);
+  if (told.starts_with("count ")) {
+    size_t& counted = self->framesCounted_[content];
+    counted = std::max<size_t>(counted, std::strtoul(told.c_str() + 6, nullptr, 10));
+    return;
+  }
+  // "frame ORIGIN ADDRESS": neither holds a space.
+  if (!told.starts_with("frame ")) return;
+  const size_t space = told.find(' ', 6);
+  const std::string origin = told.substr(6, space == std::string::npos ? std::string::npos : space - 6);
+  self->frameOrigins_[content].insert(origin.empty() ? "null" : origin);
+  self->frameDocuments_[content].emplace(origin, space == std::string::npos ? "" : told.substr(space + 1));
 }
 
 GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
@@ -281,7 +320,7 @@ GtkWidget* EnginePage::onCreate(WebKitWebView* view, WebKitNavigationAction* act
   self->newWindows_[id] = url;
   self->gestureWindows_.insert(id);
   StepDetails details;
-  details.mainDocument = self->mainSender(action, url, tap);
+  details.mainDocument = self->mainSender(action, url, tap, &details.senderDoubt);
   details.tappedInMain = tap && tap->main;
   self->tell([id, url, details](PageListener& l) { l.pageNavigation(id, url, Navigation::LinkClicked, details); });
   return nullptr;

@@ -2,40 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace webengine {
-
-namespace {
-
-std::string quoteJson(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  // Line and paragraph separators end a line inside a script's string.
-  for (const char* sep : {"\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-    for (size_t at = out.find(sep); at != std::string::npos; at = out.find(sep, at))
-      out.replace(at, 3, sep[2] == '\xA8' ? "\\u2028" : "\\u2029");
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 void EventTranslator::sendButton(const EventTarget& target, GdkEventType type, double x, double y, int64_t at) const {
   GdkWindow* window = gtk_widget_get_window(target.view);
@@ -148,10 +117,117 @@ void EventTranslator::key(const EventTarget& target, Key key, bool shift) {
   }
 }
 
-std::string EventTranslator::typingScript(const std::string& text) {
-  // Committed text, as an input method hands it over (Chinese included): the page takes it where its
-  // caret is, with the input events a typed word makes.
-  return "document.execCommand('insertText', false, " + quoteJson(text) + ")";
+namespace {
+
+// The view's input method: no key is its own (the engine takes each as the keyboard's), and what it
+// is handed to commit or compose it hands the engine by the signals the engine listens to.
+struct PageInputMethod {
+  WebKitInputMethodContext parent;
+  gchar* preedit;
+  guint cursor;
+  CaretAreaTold told;
+  gpointer data;
+  GDestroyNotify freeData;
+};
+struct PageInputMethodClass {
+  WebKitInputMethodContextClass parent;
+};
+G_DEFINE_TYPE(PageInputMethod, page_input_method, WEBKIT_TYPE_INPUT_METHOD_CONTEXT)
+
+void page_input_method_init(PageInputMethod*) {}
+
+void page_input_method_class_init(PageInputMethodClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = [](GObject* object) {
+    auto* method = reinterpret_cast<PageInputMethod*>(object);
+    g_free(method->preedit);
+    if (method->freeData) method->freeData(method->data);
+    G_OBJECT_CLASS(page_input_method_parent_class)->finalize(object);
+  };
+  auto* context = WEBKIT_INPUT_METHOD_CONTEXT_CLASS(klass);
+  context->get_preedit = [](WebKitInputMethodContext* self, gchar** text, GList** underlines, guint* cursor) {
+    auto* method = reinterpret_cast<PageInputMethod*>(self);
+    if (text) *text = g_strdup(method->preedit ? method->preedit : "");
+    // The engine underlines the whole composition, as an input method's own is drawn.
+    if (underlines) *underlines = nullptr;
+    if (cursor) *cursor = method->cursor;
+  };
+  context->filter_key_event = [](WebKitInputMethodContext*, GdkEventKey*) -> gboolean { return FALSE; };
+  context->notify_cursor_area = [](WebKitInputMethodContext* self, int x, int y, int width, int height) {
+    auto* method = reinterpret_cast<PageInputMethod*>(self);
+    if (method->told) method->told(method->data, x, y, width, height);
+  };
+  // The engine let go of the composition (the field lost the focus): none is under way here either.
+  context->reset = [](WebKitInputMethodContext* self) {
+    auto* method = reinterpret_cast<PageInputMethod*>(self);
+    g_clear_pointer(&method->preedit, g_free);
+    method->cursor = 0;
+  };
+}
+
+PageInputMethod* pageInputMethodOf(const EventTarget& target) {
+  if (!target.view) return nullptr;
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(target.view));
+  return context && G_TYPE_CHECK_INSTANCE_TYPE(context, page_input_method_get_type())
+             ? reinterpret_cast<PageInputMethod*>(context)
+             : nullptr;
+}
+
+// The key that alone makes the character on the engine's keyboard, or 0.
+guint keyAlone(gunichar c) {
+  if (c < 0x20 || c > 0x7E) return 0;
+  return gdk_unicode_to_keyval(c);
+}
+
+}  // namespace
+
+GObject* newPageInputMethod(CaretAreaTold told, gpointer data, GDestroyNotify freeData) {
+  auto* method = static_cast<PageInputMethod*>(g_object_new(page_input_method_get_type(), nullptr));
+  method->told = told;
+  method->data = data;
+  method->freeData = freeData;
+  return G_OBJECT(method);
+}
+
+void EventTranslator::type(const EventTarget& target, const std::string& text) {
+  if (!target.view || text.empty() || !g_utf8_validate(text.c_str(), gssize(text.size()), nullptr)) return;
+  // Keys go to the page one after another as each is taken, a commit at once: text the keyboard
+  // makes (a person's keys come one at a time) goes as keys, anything else at once as a commit.
+  PageInputMethod* method = pageInputMethodOf(target);
+  const glong length = g_utf8_strlen(text.c_str(), -1);
+  // Words an input method chose take the place of its composition, whatever they are.
+  bool keys = length <= 64 && !(method && method->preedit);
+  for (const char* c = text.c_str(); keys && *c; c = g_utf8_next_char(c)) keys = keyAlone(g_utf8_get_char(c)) != 0;
+  if (keys) {
+    for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+      const gunichar ch = g_utf8_get_char(c);
+      sendKey(target, keyAlone(ch), g_unichar_isupper(ch) ? GDK_SHIFT_MASK : 0);
+    }
+    return;
+  }
+  if (!method) return;
+  // A commit takes the place of a composition under way, as an input method's chosen words do.
+  g_clear_pointer(&method->preedit, g_free);
+  method->cursor = 0;
+  g_signal_emit_by_name(method, "committed", text.c_str());
+}
+
+void EventTranslator::compose(const EventTarget& target, const std::string& text, unsigned cursor) {
+  PageInputMethod* method = pageInputMethodOf(target);
+  if (!method || !g_utf8_validate(text.c_str(), gssize(text.size()), nullptr)) return;
+  const bool was = method->preedit != nullptr;
+  if (text.empty()) {
+    if (!was) return;
+    g_clear_pointer(&method->preedit, g_free);
+    method->cursor = 0;
+    g_signal_emit_by_name(method, "preedit-changed");
+    g_signal_emit_by_name(method, "preedit-finished");
+    return;
+  }
+  if (!was) g_signal_emit_by_name(method, "preedit-started");
+  g_free(method->preedit);
+  method->preedit = g_strdup(text.c_str());
+  method->cursor = std::min<guint>(cursor, guint(g_utf8_strlen(text.c_str(), -1)));
+  g_signal_emit_by_name(method, "preedit-changed");
 }
 
 }  // namespace webengine

@@ -26,8 +26,13 @@ class EventTranslator {
   void pointer(const EventTarget& target, Pointer kind, double x, double y, int64_t at = 0);
   static void wheel(const EventTarget& target, double x, double y, double dx, double dy);
   static void key(const EventTarget& target, Key key, bool shift);
-  // The script that types committed `text` into the page.
-  static std::string typingScript(const std::string& text);
+  // Typed text goes where the page's focus is, in whichever frame: a printable key's own events
+  // where the keyboard makes the text key by key (the page's key handlers see it), else committed
+  // as an input method commits its words.
+  static void type(const EventTarget& target, const std::string& text);
+  // An input method's composition (empty: none), shown in the page's focused field as the page's
+  // own, with the caret `cursor` characters into it.
+  static void compose(const EventTarget& target, const std::string& text, unsigned cursor);
 
  private:
   void sendButton(const EventTarget& target, GdkEventType type, double x, double y, int64_t at = 0) const;
@@ -35,5 +40,11 @@ class EventTranslator {
 
   bool buttonDown_ = false;
 };
+
+// The input method the engine's view takes typed text and compositions from, in place of the
+// desktop's (the program's window has the desktop's input method and hands its words on). It hands
+// the program where the page's caret is, in the view's pixels, for the candidates to come under it.
+using CaretAreaTold = void (*)(gpointer data, int x, int y, int width, int height);
+GObject* newPageInputMethod(CaretAreaTold told, gpointer data, GDestroyNotify freeData);
 
 }  // namespace webengine

@@ -2,6 +2,12 @@
 
 // Where the program has no display of its own, the engine draws its pages on a private virtual one:
 // an Xvfb server it starts, watches and ends.
+//
+// The engine's processes are given the name of a display of the program's own, which is never
+// gone while the program runs: a relay that takes each connection and joins it to the server of
+// the moment. A web process starts only once it has reached its display (WebKit ends the whole
+// program when one ends before it has started), so one started as the server ended, or while there
+// is none, waits on the relay for the next server, which the relay starts for it.
 
 #include "platform/foundation/Result.h"
 
@@ -9,33 +15,31 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace webengine {
 
 class PrivateDisplay {
  public:
-  // Starts a server and answers its name (":N") once `nameDisplay` has made it the one the web
-  // processes find. `ended` is called on the engine's thread (GLib's default context) when the
-  // server ends on its own.
+  PrivateDisplay();
+  ~PrivateDisplay();
+  // Starts a server (and the relay, the first time) and answers the display's name (":N", the
+  // relay's) once `nameDisplay` has made it the one the web processes find. `ended` is called on the
+  // engine's thread (GLib's default context) when a server ends on its own.
   foundation::Result<std::string> start(const std::function<bool(const std::string&)>& nameDisplay,
                                         std::function<void()> ended);
-  // Ends the server with `signal` and waits for it.
+  // Ends the relay and the server with `signal`, and waits for it.
   void end(int signal);
-  // Stops watching the server (the loop that watches it is ending); end() still ends it.
+  // Stops watching the servers (the loop that watches them is ending); end() still ends them.
   void unwatch();
-  bool running() const { return server_ > 0; }
-  // The name of the display last started.
+  bool running() const;
+  // The display's name.
   const std::string& name() const { return name_; }
 
  private:
-  // The server's display number as it writes it on `fd`, or empty when it did not start in time.
-  static std::string readNumber(int fd);
-
-  // The server, and what tells the engine when it ends.
-  pid_t server_ = -1;
-  guint watch_ = 0;
-  std::function<void()> ended_;
+  struct Relay;
+  std::unique_ptr<Relay> relay_;
   std::string name_;
 };
 

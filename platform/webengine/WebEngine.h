@@ -45,9 +45,12 @@ struct StepDetails {
   // the history the program has already made.
   bool programLoad = false;
   // The main frame's own document sent the step: that document's address. Empty for a redirect, and
-  // where a frame inside the page may have sent it (the engine does not say which document sent a
-  // step; this is judged by the step's Referer and by the link the person tapped).
+  // where a frame inside the page may have sent it (the engine's policy question does not say which
+  // document sent a step; this is judged by the frames the program's own world saw in the page, by
+  // the link the person tapped, and beside a frame by the document the step names as its sender).
   std::string mainDocument;
+  // Where mainDocument is empty for a step of the page: why it could not be the main document's.
+  std::string senderDoubt;
   // A person's tap or key in the main frame's own document stands behind the step (a tap in a frame
   // does not reach that document).
   bool tappedInMain = false;
@@ -152,6 +155,11 @@ class PageListener {
   // The page's web process stopped answering (false) or answers again (true). The engine ends no
   // process for that: the program decides, with the person (Page::endProcess).
   virtual void pageAnswering(bool answering) = 0;
+  // Where the caret of the page's field being edited is, in points of the part in sight: an input
+  // method's candidates come under it.
+  virtual void pageCaret(double x, double y, double width, double height) {
+    (void)x, (void)y, (void)width, (void)height;
+  }
 };
 
 // A script's answer: its value as text (a string as it is, other values as JSON), or the error.
@@ -193,6 +201,9 @@ class Page {
   // Typed text and keys after a click wait until the page has taken the click, so that they go
   // where the click put the focus however long the page's process takes.
   virtual void typeText(const std::string& text) = 0;
+  // An input method's composition (empty: none) shown in the page's focused field as its own, with
+  // the caret `cursor` characters into it; the chosen words come as typeText.
+  virtual void compose(const std::string& text, size_t cursor) { (void)text, (void)cursor; }
   virtual void key(Key key, bool shift = false) = 0;
   // Ends the page's web process (the person chose to end a page that stopped answering); the
   // program is told pageGone.

@@ -188,6 +188,18 @@ foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
     if (display_) gdk_display_manager_set_default_display(gdk_display_manager_get(), display_);
   }
   if (!display_) return foundation::Error{"the web engine finds no display"};
+  // A focused field's caret stands still: a blinking one would make every picture of a page with a
+  // field in focus new, and the page would never be at rest.
+  if (GtkSettings* settings = gtk_settings_get_for_screen(gdk_display_get_default_screen(display_)))
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+  // GDK reads the keyboard's map from the server the first time it is asked for (a key sent, a
+  // view given the focus) and aborts the program where the server cannot answer: it is read now,
+  // while the display is there, as the engine's connection stays on it after it ends.
+  if (GdkKeymap* keymap = gdk_keymap_get_for_display(display_)) {
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(keymap, GDK_KEY_a, &keys, &count)) g_free(keys);
+  }
   if (GdkSeat* seat = gdk_display_get_default_seat(display_)) {
     pointer_ = gdk_seat_get_pointer(seat);
     keyboard_ = gdk_seat_get_keyboard(seat);
@@ -424,6 +436,9 @@ class PageHandle : public Page {
   }
   void typeText(const std::string& t) override {
     on([t](EnginePage& p) { p.typeText(t); });
+  }
+  void compose(const std::string& t, size_t cursor) override {
+    on([t, cursor](EnginePage& p) { p.compose(t, cursor); });
   }
   void key(Key k, bool shift) override {
     on([k, shift](EnginePage& p) { p.key(k, shift); });

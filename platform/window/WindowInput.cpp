@@ -435,6 +435,8 @@ bool WindowInput::editKey(EditKey key, bool shift) {
 bool WindowInput::compose(const std::string& utf8, size_t cursor) {
   auto* input = editedInput();
   if (!input) return false;
+  // A page's field shows the composition as the page's own.
+  if (auto* page = pageOf(input)) return page->composeInPage(utf8, cursor);
   if (utf8.empty()) {
     if (input->markedText().empty()) return false;
     input->unmarkText();
@@ -519,6 +521,9 @@ std::optional<ui::Rect> WindowInput::editedField() const {
     return render::alertLayout(*alert, ui::Screen::mainBounds().size).field;
   auto* view = dynamic_cast<ui::View*>(input);
   if (!view || !view->window()) return std::nullopt;
+  // In a page, the candidates come under the caret of the page's own field.
+  if (auto* page = pageOf(input); page && page->pageCaret())
+    return view->convertRectToView(*page->pageCaret(), nullptr);
   return view->convertRectToView(view->bounds(), nullptr);
 }
 

@@ -67,5 +67,31 @@ TEST_F(DisplayEndTest, TextSelectedOnANewDisplayLeavesTheEngineAnswering) {
   EXPECT_EQ(js(*after, "document.body.innerText"), "之后");
 }
 
+// The display ends in the very turn a page that starts a web process of its own is asked for (a
+// push opening a page elsewhere): the process waits for the next display, and the program lives
+// on; the page comes, or says it failed and comes on 重新加载.
+TEST_F(DisplayEndTest, ADisplayEndingAsAPageOpensLeavesTheProgramRunning) {
+  if (testing_support::displayServersOf(getpid()).empty())
+    GTEST_SKIP() << "the engine draws on a display of the tests' own";
+  ui::WebView::setOwnPageTest([](const std::string& url) { return url.find("/outside") == std::string::npos; });
+  serve("outside_display", "<!doctype html><body>别处的页</body>");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto view = plainView(300);
+    const auto displays = testing_support::displayServersOf(getpid());
+    ASSERT_FALSE(displays.empty());
+    for (pid_t pid : displays) kill(pid, SIGKILL);
+    view->loadRequest(station.hostUrl("mob") + "outside_display?" + std::to_string(round));
+    ASSERT_TRUE(waitFor(
+        [&] { return (!view->isLoading() && view->engineFrame()) || !view->failureShownForTesting().empty(); }));
+    if (!view->failureShownForTesting().empty()) {
+      EXPECT_EQ(view->failureShownForTesting(), "网页已停止运行");
+      ASSERT_TRUE(driver.tap("重新加载"));
+      ASSERT_TRUE(waitFor([&] { return view->failureShownForTesting().empty() && !view->isLoading(); }));
+    }
+    EXPECT_TRUE(waitForPage(*view, "document.body.textContent == '别处的页'"));
+  }
+}
+
 }  // namespace
 }  // namespace display_end_test

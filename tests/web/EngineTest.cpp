@@ -319,6 +319,39 @@ TEST_F(EngineTest, FeedbackOverTheLimitIsCountedAndSaidNotCut) {
   for (const auto& r : station.requestLog()) EXPECT_NE(r.method, "POST") << r.action;
 }
 
+// A field inside a frame of the page (written in place, of the page's origin), tapped and typed
+// into: the text goes where the focus is, as keys the frame's own handlers see (their letters)
+// where the keyboard makes them and as an input method's words otherwise; the main page's field
+// that had the caret before keeps what it had.
+TEST_F(EngineTest, TextTypedIntoAFramesFieldGoesThere) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<!doctype html><body style='margin:0'><input id='top' style='display:block;width:300px;height:60px'>"
+      "<iframe id='inner' style='display:block;width:300px;height:80px;border:0' srcdoc=\""
+      "<body style='margin:0'><input id='field' style='width:290px;height:70px' "
+      "onkeydown='if(event.key.length==1)window.keys=(window.keys||&quot;&quot;)+event.key'></body>\"></iframe></body>",
+      station.hostUrl("mob"));
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  ASSERT_TRUE(waitForPage(*view, "frames[0].document.getElementById('field')"));
+  auto top = drawnAt(*view, "#top");
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(driver.tapAt(*top));
+  ASSERT_TRUE(waitForPage(*view, "document.activeElement.id == 'top'"));
+  ASSERT_TRUE(driver.type("ab"));
+  ASSERT_TRUE(waitForPage(*view, "document.getElementById('top').value == 'ab'"));
+  auto inner = drawnAt(*view, "#inner");
+  ASSERT_TRUE(inner);
+  ASSERT_TRUE(driver.tapAt(*inner));
+  ASSERT_TRUE(waitForPage(*view, "frames[0].document.activeElement.id == 'field'"));
+  ASSERT_TRUE(driver.type("xy"));
+  ASSERT_TRUE(driver.type("节目"));
+  ASSERT_TRUE(driver.type("Z"));
+  EXPECT_TRUE(waitForPage(*view, "frames[0].document.getElementById('field').value == 'xy节目Z'"))
+      << js(*view, "frames[0].document.getElementById('field').value").value_or("");
+  EXPECT_EQ(js(*view, "frames[0].keys"), "xyZ");
+  EXPECT_EQ(js(*view, "document.getElementById('top').value"), "ab");
+}
+
 TEST_F(EngineTest, TheShellTapsAndTypesIntoThePageByWhatItShows) {
   auto web = open(station.hostUrl("mob") + "index.php?m=formguide&c=index&a=show&formid=16&siteid=1&pc_hash=Wq7Rb2");
   ASSERT_TRUE(web);

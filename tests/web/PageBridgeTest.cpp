@@ -376,5 +376,104 @@ TEST_F(PageBridgeTest, ATappedBlankLinkOpensBesideAnOutsideFrameAndOneInTheFrame
   testing_support::closeAlerts();
 }
 
+// A station page that asks the bridge for the session as it loads, by each form (the bare jump,
+// the page-address one, one whose callback is the page's alert), shown inside our page by a frame
+// of our own origin and by an outside frame that sends itself there: signed in or out, nothing opens,
+// no function of our page or of the frame is called and no alert comes. Our page's own script asks
+// by both forms and gets the session.
+TEST_F(PageBridgeTest, AStationPageAskingAsItLoadsInsideAFrameGetsNothing) {
+  std::shared_ptr<FakeLogin> login;
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, [&login] {
+    login = std::make_shared<FakeLogin>();
+    return login;
+  });
+  const std::string ours = station.hostUrl("mob");
+  auto asker = [&](const std::string& jump) {
+    return "<!doctype html><head><script>function record(s){window.__got=JSON.stringify(s)}</script></head>"
+           "<body>问<script>location.href=" +
+           quoted(jump) + ";window.__asked=1</script></body>";
+  };
+  serve("asker_bare", asker(jumpLink("", "t=login&callback=record")));
+  serve("asker_page", asker(jumpLink(ours + "asker_page", "t=login&callback=record")));
+  serve("asker_alert", asker(jumpLink("", "t=login&callback=alert")));
+  serveAdvert("advert_onload");
+  const std::string bare = jumpLink("", "t=login&callback=record");
+  const std::string addressed = jumpLink(ours + "plain_asker", "t=login&callback=record");
+  serve("plain_asker",
+        "<!doctype html><head><script>function record(s){window.__got=JSON.stringify(s)}</script></head><body>我们的页"
+        "</body>");
+  for (bool signedIn : {false, true}) {
+    for (const char* asking : {"asker_bare", "asker_page", "asker_alert"}) {
+      SCOPED_TRACE(std::string(signedIn ? "signed in, " : "signed out, ") + asking);
+      testing_support::closeAlerts();
+      login.reset();
+      if (signedIn)
+        request_test::signIn("tok123");
+      else
+        UserService::sharedInstance().removeUserInfo();
+      const std::string framed = std::string("framed_") + asking;
+      serve(framed, ourPage("advert_onload", "<iframe id='same' src='" + ours + asking + "'></iframe>"));
+      auto web = open(ours + framed);
+      ASSERT_TRUE(web && web->webView);
+      ui::WebView& view = *web->webView;
+      ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.engineFrame(); }));
+      ASSERT_TRUE(adLoaded(view, 1));
+      // The outside frame sends itself to the station page, which then is of our origin (its
+      // element hears no second load: the jump the page asks for as it loads is refused, and the
+      // engine leaves that document loading).
+      ASSERT_TRUE(js(view, "frames[0].postMessage(" + quoted(ours + asking) + ",'*');'sent'"));
+      ASSERT_TRUE(waitForPage(view, "frames[0].__asked && frames[1].__asked"));
+      ASSERT_NO_FATAL_FAILURE(settle(view));
+      EXPECT_FALSE(answered(view));
+      EXPECT_EQ(js(view, "String(window.__got)+String(frames[0].__got)+String(frames[1].__got)"),
+                "undefinedundefinedundefined");
+      EXPECT_EQ(driver.alert(), nullptr);
+      EXPECT_FALSE(login);
+      EXPECT_EQ(web->navigationController()->topViewController(), web.get());
+    }
+    // Our page's own script, in a page that holds no frame, by both forms.
+    auto web = open(ours + "plain_asker");
+    ASSERT_TRUE(web && web->webView);
+    ui::WebView& view = *web->webView;
+    ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.engineFrame(); }));
+    for (const std::string& jump : {bare, addressed}) {
+      SCOPED_TRACE(jump);
+      ASSERT_TRUE(js(view, "window.__got=undefined;location.href=" + quoted(jump) + ";'sent'"));
+      ASSERT_NO_FATAL_FAILURE(settle(view));
+      EXPECT_FALSE(login);
+      if (signedIn) {
+        ASSERT_TRUE(waitForPage(view, "window.__got"));
+        EXPECT_EQ(js(view, "window.__got"), "{\"auth\":\"tok123\",\"ua\":\"" + kUserAgent + "\"}");
+      } else {
+        EXPECT_EQ(js(view, "String(window.__got)"), "undefined");
+      }
+    }
+  }
+  ui::Nib::registerController(WebController::kLoginInterfaceFile, {});
+}
+
+// A link tapped inside a frame (an advert's, or one of our origin) is the frame's step: the page's
+// address, which the share sheet shares and a login reloads signed, stays the page's own.
+TEST_F(PageBridgeTest, ALinkTappedInAFrameLeavesThePagesAddress) {
+  const std::string ours = station.hostUrl("mob");
+  serve("frame_next", "<!doctype html><body>下一页</body>");
+  serve("advert_next", "<!doctype html><body style='margin:0'><a id='link' href='" + ours +
+                           "frame_next' style='display:block;height:90px;font-size:40px'>点此领取</a></body>");
+  serve("address_page", ourPage("advert_next", ""));
+  const std::string shown = ours + "address_page";
+  auto web = open(shown);
+  ASSERT_TRUE(web && web->webView);
+  ui::WebView& view = *web->webView;
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.engineFrame(); }));
+  ASSERT_TRUE(adLoaded(view, 1));
+  auto at = adLinkAt(view);
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(driver.tapAt(*at));
+  ASSERT_TRUE(adLoaded(view, 2));
+  ASSERT_NO_FATAL_FAILURE(settle(view));
+  EXPECT_EQ(web->url(), shown);
+  EXPECT_EQ(view.request().url, shown);
+}
+
 }  // namespace
 }  // namespace page_bridge_test

@@ -129,4 +129,67 @@ TEST_F(PageFieldsTest, AClickAndTheKeysRightAfterItReachTheFieldWhileThePageIsBu
       << js(*view, "document.activeElement.tagName + ':' + field.value").value_or("");
 }
 
+// A page's field looks like a field being edited: clicked, it shows its caret (the page knows it
+// has the focus); a double-clicked word is drawn chosen. An input method's composition shows in the
+// field as the page's own (the page hears it composing) and its candidates come under the page's
+// caret; the chosen words take its place, and a composition given up leaves nothing.
+TEST_F(PageFieldsTest, APagesFieldShowsItsCaretSelectionAndAnInputMethodsComposition) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<html><body style='margin:20px;background:#ffffff'>"
+      "<textarea id=content style='width:300px;height:80px;font-size:20px;border:0;outline:none;background:#ffffff;"
+      "color:#000000;caret-color:#000000;resize:none'></textarea>"
+      "<p id=words style='font-size:24px;margin-top:40px'>欢迎 收看 节目</p><script>"
+      "window.heard='';['compositionstart','compositionend'].forEach(function(t){"
+      "content.addEventListener(t,function(e){window.heard+=t+':'+e.data+'|'})});</script></body></html>",
+      "http://127.0.0.1/compose");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  window->layoutIfNeeded();
+  // The field's inside, in the view's points: white until something is drawn there.
+  const ui::Rect inside(22, 22, 296, 76);
+  ASSERT_TRUE(waitFor([&] { return shareOfColour(*view, inside, 0xffffff) > 0.99; }));
+
+  ASSERT_TRUE(click(*view, "#content"));
+  ASSERT_TRUE(waitForPage(*view, "document.activeElement == content && document.hasFocus()"));
+  EXPECT_TRUE(waitFor([&] { return shareOfColour(*view, inside, 0xffffff) < 1; })) << "the caret is drawn";
+
+  // The composition, shown in the field as the page's, and the candidates under the caret.
+  EXPECT_TRUE(input.compose("zhong", 5));
+  ASSERT_TRUE(answers(*view, "content.value", "zhong"));
+  const auto field = input.editedField();
+  ASSERT_TRUE(field);
+  const auto page = view->convertRectToView(view->bounds(), nullptr);
+  EXPECT_LT(field->height(), 60) << "the caret's place, not the whole page";
+  EXPECT_TRUE(page.contains(ui::Point{field->x(), field->y()}));
+  EXPECT_TRUE(input.compose("中国", 2));
+  ASSERT_TRUE(answers(*view, "content.value", "中国"));
+  EXPECT_TRUE(input.text("中国"));
+  ASSERT_TRUE(answers(*view, "content.value + '/' + heard", "中国/compositionstart:|compositionend:中国|"));
+  // One given up leaves the field as it was.
+  EXPECT_TRUE(input.compose("hao", 3));
+  ASSERT_TRUE(answers(*view, "content.value", "中国hao"));
+  EXPECT_TRUE(input.compose("", 0));
+  EXPECT_TRUE(answers(*view, "content.value", "中国"));
+
+  // A double-clicked word is drawn chosen, in the selection's colour.
+  auto words = drawnAt(*view, "#words");
+  ASSERT_TRUE(words);
+  const auto wordsRect = js(*view,
+                            "(function(){var r=words.getBoundingClientRect();return [r.left,r.top,r.width,"
+                            "r.height].join(',')})()");
+  ASSERT_TRUE(wordsRect);
+  double x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(wordsRect->c_str(), "%lf,%lf,%lf,%lf", &x, &y, &w, &h), 4);
+  const ui::Rect line(x, y, w, h);
+  const double before = shareOfColour(*view, line, 0xffffff);
+  const ui::Point first = view->convertPointToView(ui::Point{x + 12, y + h / 2}, nullptr);
+  input.press(first, 1);
+  input.release(first);
+  input.press(first, 2);
+  input.release(first);
+  ASSERT_TRUE(answers(*view, "String(getSelection())", "欢迎"));
+  EXPECT_TRUE(waitFor([&] { return shareOfColour(*view, line, 0xffffff) < before - 0.05; }))
+      << "the chosen word is drawn on the selection's colour";
+}
+
 }  // namespace page_fields_test

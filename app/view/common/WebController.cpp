@@ -500,7 +500,10 @@ bool WebController::webViewShouldStartLoadWithRequest(ui::WebView&, const ui::We
     const bool asked = navigationType == ui::WebViewNavigationType::LinkClicked ||
                        navigationType == ui::WebViewNavigationType::FormSubmitted;
     if (!LinkGate::allowsWebPage(address, asked)) return false;
-    if (navigationType == ui::WebViewNavigationType::LinkClicked) url_ = address;
+    // Only the main document's own steps are the page's address (the one shared, and reloaded
+    // signed after a login): a link tapped in a frame inside it is not.
+    if (navigationType == ui::WebViewNavigationType::LinkClicked && !request.sender.mainDocument.empty())
+      url_ = address;
     return true;
   }
   auto item = jump.urlJumpParse(address);
@@ -532,7 +535,9 @@ bool WebController::bridgeTakes(const ui::WebRequest& request, const std::string
   // function of our page that receives the session.
   const ui::WebNavigationSender& sender = request.sender;
   if (sender.mainDocument.empty()) {
-    foundation::log::error("the bridge's \"" + command + "\" was not sent by the page's own document: it is not taken");
+    foundation::log::error("the bridge's \"" + command + "\" was not sent by the page's own document (" +
+                           (sender.doubt.empty() ? std::string("the engine cannot say who sent it") : sender.doubt) +
+                           "): it is not taken");
     return false;
   }
   if (!TrustedHosts::sharedInstance().isTrustedUrl(sender.mainDocument)) {
