@@ -177,6 +177,7 @@ void drawTextField(const ui::TextField& field, DrawContext& context) {
 struct ViewText {
   ui::Rect box;
   TextStyle style;
+  ui::Font modelFont;
 };
 
 ViewText viewText(const ui::TextView& view, const std::string& text) {
@@ -185,7 +186,13 @@ ViewText viewText(const ui::TextView& view, const std::string& text) {
   const ui::EdgeInsets in = view.textContainerInset();
   const double pad = ui::TextView::kLineFragmentPadding;
   const double width = b.width() - in.left - in.right - 2 * pad;
-  out.style.font = toFont(view.font());
+  // The font the view measures its text in (TextView::sizeThatFits): the attributed text's first
+  // run, else the view's own. Drawn and measured in different fonts, a row sized by the measure
+  // would hold fewer lines than the picture sets.
+  ui::Font modelFont = view.font();
+  if (const auto& attributed = view.attributedText())
+    if (auto first = attributed->fontAt(0)) modelFont = *first;
+  out.style.font = toFont(modelFont);
   out.style.color = toColor(view.textColor());
   out.style.alignment = toAlignment(view.textAlignment());
   out.style.numberOfLines = 0;
@@ -198,9 +205,10 @@ ViewText viewText(const ui::TextView& view, const std::string& text) {
   if (!(width > 0)) return out;
   // The text is the content of a scrolling view: laid from the content's top, as tall as the model
   // measures it, and seen through the bounds.
-  const double needed = ui::TextMeasurer::boundingSize(text, view.font(), width, 0, out.style.lineSpacing).height;
-  const double height = std::max(b.height() - in.top - in.bottom, needed + view.font().pointSize / 2);
+  const double needed = ui::TextMeasurer::boundingSize(text, modelFont, width, 0, out.style.lineSpacing).height;
+  const double height = std::max(b.height() - in.top - in.bottom, needed + modelFont.pointSize / 2);
   out.box = ui::Rect(in.left + pad, in.top, width, height);
+  out.modelFont = modelFont;
   return out;
 }
 
@@ -215,8 +223,11 @@ void drawTextView(const ui::TextView& view, DrawContext& context) {
   const auto editing = editingOf(view, text);
   if (text.empty() && !editing) return;
   Canvas& canvas = context.canvas;
-  auto [box, style] = viewText(view, text);
+  auto [box, style, modelFont] = viewText(view, text);
   if (box.isEmpty()) return;
+  // A text the model sets on one line (a row sized for one line) stays on one line where the face
+  // draws it a little wider than the model measures, as a label's does.
+  if (!editing) fitMeasuredLine(style, text, modelFont, box.width());
   if (editing) {
     // The composition is drawn in the text's place: attributes that counted the text no longer fit.
     if (!view.markedText().empty()) style.attributes.clear();
@@ -360,7 +371,7 @@ size_t textOffsetAt(const ui::TextInput& input, ui::Point point) {
   }
   if (auto* view = dynamic_cast<const ui::TextView*>(&input)) {
     const std::string& text = view->attributedText() ? view->attributedText()->string() : view->text();
-    auto [box, style] = viewText(*view, text);
+    [[maybe_unused]] auto [box, style, modelFont] = viewText(*view, text);
     // Laid out as it is drawn: moved up to its caret's line while edited.
     TextEditing editing;
     if (showsTextEditing() && view->isFirstResponder()) {

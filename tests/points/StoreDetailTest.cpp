@@ -9,6 +9,13 @@
 #include "view/store/StoreDetailController.h"
 #include "view/store/StoreExchangeController.h"
 
+#include "platform/device/Device.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace points_test {
 namespace {
 
@@ -65,6 +72,45 @@ TEST_F(StoreDetailTest, ThePageShowsTheItem) {
   // A stock above the number offered counts nobody as having exchanged one.
   auto other = openDetail("306", 1);
   EXPECT_EQ(other->exchangeInfoBtn->titleForState(ui::ControlStateNormal), "0人兑换");
+}
+
+// Each information row is as tall as its text drawn at the row's width: on screens of several
+// widths, each row scrolled into sight shows its whole text, none of it cut.
+TEST_F(StoreDetailTest, EachRowShowsItsWholeText) {
+  const device::ScreenInfo before = device::Device::current().screen();
+  for (const double width : {320.0, 375.0, 414.0}) {
+    SCOPED_TRACE(width);
+    device::ScreenInfo screen = before;
+    screen.width = width;
+    screen.height = std::round(width * 16 / 9);
+    device::Device::current().setScreenForTesting(screen);
+    sb.window->setFrame(ui::Screen::mainBounds());
+    auto detail = openDetail("301", requests("award/info").size());
+    sb.window->layoutIfNeeded();
+    ASSERT_TRUE(detail->storeModel());
+    const StoreModel& item = *detail->storeModel();
+    const std::string texts[] = {item.fa_way_text.value_or(""), item.fa_exchange_text.value_or(""),
+                                 item.fa_store_text.value_or("")};
+    for (int64_t row = 0; row < 3; ++row) {
+      const std::string& text = texts[row];
+      ASSERT_FALSE(text.empty());
+      auto* cell = detail->tableView->cellForRowAtIndexPath(ui::IndexPath{0, row});
+      ASSERT_TRUE(cell) << row;
+      // The row in sight, as a person scrolls to it.
+      const ui::Rect at = cell->convertRectToView(cell->bounds(), detail->scrollView.get());
+      const double most =
+          std::max(0.0, detail->scrollView->contentSize().height - detail->scrollView->bounds().height());
+      detail->scrollView->setContentOffset({0, std::clamp(at.y() - 20, 0.0, most)});
+      sb.loop.drain();
+      sb.window->layoutIfNeeded();
+      const render::Canvas picture = render::ViewRenderer().renderWindow(*sb.window);
+      for (const auto& cut : picture.cutTexts())
+        EXPECT_EQ(cut.text.find(text.substr(0, 12)), std::string::npos)
+            << "\"" << cut.text << "\" shows \"" << cut.shown << "\" in " << cut.owner << " " << ui::toString(cut.box);
+    }
+  }
+  device::Device::current().setScreenForTesting(before);
+  sb.window->setFrame(ui::Screen::mainBounds());
 }
 
 TEST_F(StoreDetailTest, SharingUsesTheStoreWebHostAndKeepsOneSheet) {

@@ -205,7 +205,12 @@ TEST_F(FixedPageTest, GivenBodyIsShownAsItIsAndPlaceholdersAreNeverFormats) {
   screen->setTitStr("房间规则");
   screen->setContent("<p>100% 有奖 %@ %s {{1}}</p>");
   show(std::make_shared<PzNavigationController>(screen));
-  EXPECT_NE(screen->webView->html().find("<p>100% 有奖 %@ %s {{1}}</p>"), std::string::npos);
+  // The body is set once, in its place: nowhere else in the page (a copy in a comment would be
+  // shown by a body holding a comment's end).
+  const std::string html = screen->webView->html();
+  const size_t at = html.find("<p>100% 有奖 %@ %s {{1}}</p>");
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(html.find("<p>100% 有奖", at + 1), std::string::npos) << html;
   EXPECT_EQ(screen->titleLabel()->text(), "房间规则");
   EXPECT_TRUE(station.requestLog().empty()) << "a given body is not fetched";
 
