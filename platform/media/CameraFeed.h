@@ -26,9 +26,9 @@ struct CameraMovie {
   int rotation = 0;
   double firstSeconds = -1;  // the camera's time of its first picture (the reading thread's)
   std::atomic<int> queued{0};
-  std::unique_ptr<MovieWriter> writer;            // the movie queue's
-  std::string error;                              // the movie queue's
-  bool anyPicture = false;                        // the movie queue's
+  std::unique_ptr<MovieWriter> writer;  // the movie queue's
+  std::string error;                    // the movie queue's
+  bool anyPicture = false;              // the movie queue's
 };
 
 // A camera read on a thread of its own while its session runs. The newest picture is kept as the

@@ -25,6 +25,6 @@ class SoundCaptureDevice {
 // Opens the default capture device and starts it (blocks: a worker thread's call). Fails with the
 // reason when there is none, it cannot be opened, or the sound library cannot be loaded.
 foundation::Result<std::unique_ptr<SoundCaptureDevice>> openSoundCapture(int sampleRate, SoundCaptureSink sink,
-                                                                        void* context);
+                                                                         void* context);
 
 }  // namespace media

@@ -17,8 +17,7 @@
 #include <thread>
 
 // Linked, not only loaded by name: the program finds the sound library the way the application does.
-extern "C" foundation::Result<media::SoundCaptureDevice*> tvapp_sound_open_capture(int, media::SoundCaptureSink,
-                                                                                   void*);
+extern "C" foundation::Result<media::SoundCaptureDevice*> tvapp_sound_open_capture(int, media::SoundCaptureSink, void*);
 
 namespace camera_device_test {
 namespace {

@@ -137,14 +137,15 @@ class FFmpegCameraInput final : public CameraInput {
   // Waits, a little at a time so that a stop is heard, until a picture's time has come.
   bool waitUntil(double seconds) {
     const auto now = std::chrono::steady_clock::now();
-    if (!startedAt_) startedAt_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(seconds));
-    const auto due =
-        *startedAt_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    if (!startedAt_)
+      startedAt_ =
+          now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto due = *startedAt_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(seconds));
     while (std::chrono::steady_clock::now() < due) {
       if (stop_) return false;
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - std::chrono::steady_clock::now(),
-                                                                                 std::chrono::milliseconds(10)));
+                                                                                std::chrono::milliseconds(10)));
     }
     return !stop_;
   }

@@ -55,8 +55,8 @@ class SdlSoundCapture final : public SoundCaptureDevice {
     channels_ = std::max<int>(1, have.channels);
     AVChannelLayout in, out = AV_CHANNEL_LAYOUT_MONO;
     av_channel_layout_default(&in, channels_);
-    const int made = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in, AV_SAMPLE_FMT_S16, have.freq, 0,
-                                         nullptr);
+    const int made =
+        swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in, AV_SAMPLE_FMT_S16, have.freq, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (made < 0 || swr_init(swr_) < 0) return foundation::Error{"no sound converter for the microphone"};
     SDL_PauseAudioDevice(id_, 0);
