@@ -156,7 +156,8 @@ class MicrophoneChatTest : public ChatTest {
     screen->setNav(nav);
     ui.window->setRootViewController(nav);
     ui.loop.drain();
-    EXPECT_TRUE(ui.driver.tap(screen->messageInputView()->audioButton()));
+    // The input bar's voice toggle opens the press-to-talk panel over the bar.
+    EXPECT_TRUE(ui.driver.tap(screen->voiceBtn()));
     ui.window->layoutIfNeeded();
     return screen;
   }
@@ -191,8 +192,7 @@ class MicrophoneChatTest : public ChatTest {
   std::shared_ptr<ui::NavigationController> nav;
 };
 
-// Not yet passing: the panel is not reached by these taps (the input bar's voice button is not hit).
-TEST_F(MicrophoneChatTest, DISABLED_PressToTalkOverSpeechSendsThatSpeech) {
+TEST_F(MicrophoneChatTest, PressToTalkOverSpeechSendsThatSpeech) {
   const Sound spoken = speak("one two three, four five six");
   ASSERT_GT(spoken.seconds(), 1.5);
   loginAsSample();
@@ -203,6 +203,8 @@ TEST_F(MicrophoneChatTest, DISABLED_PressToTalkOverSpeechSendsThatSpeech) {
     return microphone && microphone->currentTime() >= spoken.seconds() + 0.5;
   });
   ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/postvoice").size() == 1; }, 60));
+  // The station's thanks comes below the voice message: no reply is left on its way.
+  ASSERT_TRUE(ui.loop.runUntil([&] { return screen->messageArray().size() == 2; }, 60));
   const auto voice = funRequests("/message/postvoice");
   ASSERT_EQ(voice[0].files.size(), 1u);
   const std::string amrBytes = voice[0].files[0].content;
@@ -231,7 +233,7 @@ TEST_F(MicrophoneChatTest, DISABLED_PressToTalkOverSpeechSendsThatSpeech) {
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
-TEST_F(MicrophoneChatTest, DISABLED_AMicrophoneThatCannotBeOpenedIsSaidAndNothingIsSent) {
+TEST_F(MicrophoneChatTest, AMicrophoneThatCannotBeOpenedIsSaidAndNothingIsSent) {
   // The disk driver's input is missing: the device refuses to open, as a busy or absent one does.
   ::setenv("SDL_DISKAUDIOFILEIN", folder.file("no-such-microphone.raw").c_str(), 1);
   loginAsSample();
