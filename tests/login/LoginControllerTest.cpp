@@ -7,6 +7,7 @@
 #include "lib/DataCenter/ResponseModel.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Url.h"
 #include "platform/services/PushClient.h"
 #include "platform/ui/Image.h"
 #include "support/AlertTaps.h"
@@ -129,10 +130,14 @@ TEST_F(LoginScreen, PictureCodeRowComesOnceAndOnlyItsPictureChangesLater) {
   // A tap on the picture asks for a new one, by name, without a HUD.
   station.clearRequestLog();
   const size_t hudShown = ui::ProgressHUD::shared().history().size();
+  foundation::log::ScopedCapture logged;
   ASSERT_TRUE(ui.driver.tap(login->codeImageView.get()));
   settle();
   ASSERT_EQ(station.requestLog().size(), 1u);
   EXPECT_EQ(station.requestLog()[0].action, "login/getcode/" + kName);
+  // The name (a mobile number, as a rule) reaches the server, not the log.
+  EXPECT_EQ(logged.joined().find(foundation::percentEscape(kName)), std::string::npos) << logged.joined();
+  EXPECT_NE(logged.joined().find("login/getcode/******"), std::string::npos) << logged.joined();
   EXPECT_EQ(station.requestLog()[0].method, "GET");
   EXPECT_EQ(ui::ProgressHUD::shared().history().size(), hudShown);
 }

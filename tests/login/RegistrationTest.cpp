@@ -3,8 +3,10 @@
 #include "LoginSupport.h"
 
 #include "lib/DataCenter/ConfigService.h"
+#include "lib/DataCenter/NotificationNames.h"
 #include "lib/DataCenter/ResponseModel.h"
 #include "lib/DataCenter/class/userService/SingleUserService.h"
+#include "support/FullDisk.h"
 #include "support/TestApplication.h"
 #include "view/common/PushedOffAlert.h"
 #include "view/common/SingleWebController.h"
@@ -13,6 +15,13 @@
 #include "view/user/RegController.h"
 #include "view/user/SmsCodeCountdown.h"
 #include "view/user/UserEditPasswordController.h"
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/store/Keychain.h"
+
+#include <optional>
 
 using namespace login_test;
 
@@ -256,6 +265,62 @@ TEST_F(PasswordScreens, ResetShowsTheServersTextAndGoesBackToLogin) {
   EXPECT_EQ(hudStatus(), "密码已重置");  // the station's words
   ui.advance(1);
   EXPECT_EQ(nav->topViewController()->className(), "LoginController");
+}
+
+// A reset hands out a session: the reader is signed in with it now, as the next start finds them,
+// and the user centre hears it. On a disk that takes no write the session holds for this run and
+// the reader is told so. Neither the reply (the session, the reader's name and addresses) nor the
+// mobile number of the code request reaches the log.
+TEST_F(PasswordScreens, AResetSignsInAsTheNextStartFindsAndSaysWhatTheDiskKept) {
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "a full disk" : "room on the disk");
+    UserService::sharedInstance().removeUserInfo();
+    auto reset = push<ForgetPwdController>();
+    foundation::log::ScopedCapture log;
+    size_t announced = 0;
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        notifications::kUserInfoChangeNotification, [&](const foundation::Notification&) { ++announced; }, reset.get());
+    typeInto(reset->userNameField, kMobile);
+    ASSERT_TRUE(ui.driver.tap(reset->codeBtn.get()));
+    settle();
+    typeInto(reset->passwordField, "newpass1");
+    typeInto(reset->pwdCheckField, "newpass1");
+    typeInto(reset->codeField, kSmsCode);
+    {
+      std::optional<testing_support::ScopedFullDisk> full;
+      if (fullDisk) full.emplace();
+      ASSERT_TRUE(ui.driver.tap(reset->regBtn.get()));
+      settle();
+    }
+    EXPECT_TRUE(UserService::sharedInstance().isLogin());
+    EXPECT_EQ(UserService::sharedInstance().isRecordUnsaved(), fullDisk);
+    EXPECT_EQ(announced, 1u);
+    if (fullDisk) {
+      EXPECT_EQ(alertMessages(),
+                std::vector<std::string>{std::string("密码已重置，") + ForgetPwdController::kSessionNotSavedText});
+      ASSERT_TRUE(ui.driver.tapAlertButton("好的"));
+    } else {
+      EXPECT_TRUE(hudShowedSuccess("密码已重置"));
+    }
+    const std::string logged = log.joined();
+    EXPECT_EQ(logged.find(kMobile), std::string::npos) << logged;
+    const Json record = UserService::sharedInstance().userInfoDic();
+    ASSERT_TRUE(record.contains("auth"));
+    EXPECT_EQ(logged.find(record["auth"].get<std::string>()), std::string::npos) << logged;
+    foundation::NotificationCenter::defaultCenter().removeObserver(reset.get());
+    ui.advance(1);
+    // The next start finds what was said: signed in, or (the disk refused) nobody.
+    testing_support::restartTestApplication([] {
+      foundation::UserDefaults::reloadStandard();
+      store::Keychain::reloadSharedForTesting();
+    });
+    EXPECT_EQ(UserService::sharedInstance().userInfo() != nullptr, !fullDisk);
+    request_test::setUpRequestState();
+    UserService::sharedInstance().setHostName(station.hostUrl("user") + "v2/api/");
+    nav = std::make_shared<PzNavigationController>(root);
+    ui.window->setRootViewController(nav);
+    ui.advance(1);
+  }
 }
 
 TEST_F(PasswordScreens, ChangeChecksTheCurrentPasswordFirstAndAnnouncesBeforeGoingBack) {

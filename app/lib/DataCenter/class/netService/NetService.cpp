@@ -186,6 +186,19 @@ namespace {
 
 // The actions whose replies hand out the session or a password: the sign-in (and its code), the
 // registration, the password reset (which signs the reader in), the profile and the FTP account.
+// The address as the log shows it: the code picture of a sign-in is asked for by the reader's
+// name (a mobile number, as a rule) in the path, which stays out of the log as the session does.
+std::string loggedAddress(const std::string& url, std::string_view action) {
+  std::string masked = foundation::maskAddressSecrets(url);
+  constexpr std::string_view kByName = "login/getcode/";
+  if (action.substr(0, kByName.size()) != kByName) return masked;
+  const size_t path = masked.find(kByName);
+  if (path == std::string::npos) return masked;
+  const size_t from = path + kByName.size();
+  const size_t to = masked.find_first_of("?#", from);
+  return masked.replace(from, (to == std::string::npos ? masked.size() : to) - from, "******");
+}
+
 bool handsOutSecrets(std::string_view action) {
   action = action.substr(0, action.find('?'));
   for (std::string_view whole : {"login", "register", "forgetpassword"})
@@ -224,9 +237,9 @@ void NetService::commonRequestWithInfo(const Json& info, const std::string& acti
   request.method = httpMethod;
   request.timeout = kAsyncTimeout;
   if (httpMethod == "GET") {
-    foundation::log::info(format("----GET 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
+    foundation::log::info(format("----GET 请求地址：%@-----", loggedAddress(built.url, action)));
   } else {
-    foundation::log::info(format("----POST 请求地址：%@-----", foundation::maskAddressSecrets(built.url)));
+    foundation::log::info(format("----POST 请求地址：%@-----", loggedAddress(built.url, action)));
     foundation::log::info(format("----POST 请求入参：%@-----", loggedBody(built.body, false, action)));
     request.body = built.body;
   }
