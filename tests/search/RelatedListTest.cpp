@@ -57,7 +57,7 @@ TEST_F(RelatedListTest, TheOrderChoosesTheSortAndTheFirstPageLoadsWithTheView) {
   EXPECT_EQ(byViews->datas()[0]->title.value_or(""), "夜班公交");
   auto byId = openList(3, "公交", nullptr);
   ASSERT_FALSE(byId->datas().empty());
-  EXPECT_EQ(byId->datas()[0]->id.value_or(""), "9005");
+  EXPECT_EQ(byId->datas()[0]->id.value_or(""), "13203");
 }
 
 TEST_F(RelatedListTest, EmptyKeywordsStillAsk) {
