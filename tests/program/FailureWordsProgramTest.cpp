@@ -103,7 +103,10 @@ TEST_F(FailureWordsProgramTest, EveryFailureOnTheArticleRoadIsSaidInChinese) {
   EXPECT_EQ(alertsOf(*share), std::vector<std::string>{"温馨提示|本机没有发送短信的程序，无法分享|\"好的\""}) << *share;
 
   // A picture of the article saved into the album that cannot take it.
-  auto saved = tvapp.run("tap 好的\npan 0 -450\nidle 60\ntap 会议现场\nidle 60\ntap download\nidle 60\ndump", 300);
+  // The page's tap reaches the program as a message of its own, later than the screen settles: the
+  // picture's screen is waited for, then its picture.
+  auto saved = tvapp.run(
+      "tap 好的\npan 0 -450\nidle 60\ntap 会议现场\nwaitfor download 60\nidle 60\ntap download\nidle 60\ndump", 300);
   ASSERT_TRUE(saved) << tvapp.output();
   EXPECT_EQ(alertsOf(*saved), std::vector<std::string>{std::string("温馨提示|") + ui::PhotoLibrary::kPhotoNotSavedText +
                                                        "存放的文件夹不存在或无法使用|\"好的\""})
