@@ -1,6 +1,7 @@
 #include "platform/ui/Layer.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/TransformProduct.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@
 namespace ui {
 
 namespace {
-
-// a, then b (row vectors, as the layer's transforms are written).
-Transform3D concat(const Transform3D& a, const Transform3D& b) {
-  Transform3D out;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      out.m[i][j] = sum;
-    }
-  return out;
-}
 
 Transform3D translation(double x, double y) {
   Transform3D t;

@@ -10,6 +10,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TransformProduct.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,17 +30,6 @@ std::string formatted(const char* format, double value) {
 }
 
 bool isRemote(const std::string& path) { return path.rfind("http", 0) == 0; }
-
-ui::Transform3D concatenated(const ui::Transform3D& a, const ui::Transform3D& b) {
-  ui::Transform3D out;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      out.m[i][j] = sum;
-    }
-  return out;
-}
 
 std::shared_ptr<ui::Label> overlayLabel(double size, ui::TextAlignment alignment) {
   auto label = std::make_shared<ui::Label>();
@@ -227,8 +217,8 @@ void UploadStatusCell::shake() {
   deleteBsImageView->setHidden(false);
   auto animation = ui::Animation::basic("transform");
   const ui::Transform3D current = layer().transform;
-  animation.fromValue = concatenated(ui::Transform3D::rotationZ(-kShakeAngle), current);
-  animation.toValue = concatenated(ui::Transform3D::rotationZ(kShakeAngle), current);
+  animation.fromValue = ui::concat(ui::Transform3D::rotationZ(-kShakeAngle), current);
+  animation.toValue = ui::concat(ui::Transform3D::rotationZ(kShakeAngle), current);
   animation.duration = kShakeDuration;
   animation.autoreverses = true;
   animation.repeatCount = ui::Animation::kRepeatForever;
