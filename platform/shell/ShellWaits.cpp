@@ -147,9 +147,14 @@ void Shell::waitFor(const std::string& argument) {
   const std::string target = asked->first;
   const double most = asked->second;
   ui::Driver driver;
+  // An alert, a sheet or the HUD shows its texts too: a person reads them as any other.
   auto shows = [&] {
-    return driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target) ||
-           findPictureButton(target);
+    if (driver.find(target) || (target[0] == '#' && driver.findPath(target)) || driver.findContaining(target) ||
+        findPictureButton(target))
+      return true;
+    for (const auto& text : driver.readScreen())
+      if (text.find(target) != std::string::npos) return true;
+    return false;
   };
   // A web page's text shows too, as `tap` finds it there: in an engine's page once its picture on
   // show is of the page (a page still loading, or not drawn since it came, shows nothing of it), or
@@ -163,8 +168,11 @@ void Shell::waitFor(const std::string& argument) {
   };
   constexpr double kStep = 0.1;
   auto& loop = foundation::RunLoop::main();
-  for (int step = 0; !shows() && !pageShows(); ++step) {
-    if (step * kStep >= most || windowClosed()) {
+  // The bound is the clock's, not a count of steps: each look into a page may take up to its own
+  // bound on a busy machine, which a count of steps would multiply.
+  const double end = loop.time() + most;
+  while (!shows() && !pageShows()) {
+    if (loop.time() >= end || windowClosed()) {
       out_ << "waitfor: nothing on screen shows \"" << target << "\" after " << most << " seconds\n";
       return;
     }

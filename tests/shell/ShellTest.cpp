@@ -527,6 +527,21 @@ TEST_F(ShellOnAHomeScreen, IdleWaitsForAPresentationAndAScreenChangeToCome) {
   EXPECT_TRUE(shell.execute("waitfor 不在屏幕上 0.3"));
   EXPECT_NE(out.str().find("waitfor: nothing on screen shows \"不在屏幕上\" after 0.3 seconds"), std::string::npos)
       << out.str();
+
+  // An alert's words are on screen as any view's: its title, a part of its message, its button.
+  for (const std::string& words : {"无法打开", "连接服务器", "重试"}) {
+    SCOPED_TRACE(words);
+    ui::ViewController::performScreenChangeAfter(0.5, [] {
+      ui::AlertView::make("无法打开", "无法连接服务器。", nullptr, "重试")->show();
+    });
+    out.str("");
+    const double asked = sandbox.clock.now();
+    EXPECT_TRUE(shell.execute("waitfor " + words + " 5"));
+    EXPECT_NEAR(sandbox.clock.now() - asked, 0.5, 0.15);
+    EXPECT_EQ(out.str(), "");
+    ASSERT_NE(ui::AlertView::frontAlert(), nullptr);
+    ui::AlertView::frontAlert()->dismissWithClickedButtonIndex(0, false);
+  }
 }
 
 // The shell's machine, as the desktop, has no program a share reaches: a share there ends at once
