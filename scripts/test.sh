@@ -32,6 +32,11 @@ python3 scripts/check-layer-deps.py build/test
 # the compiler made (their relocations and line tables); its own test plants each known shape.
 python3 scripts/check-lookups.py --self-test
 python3 scripts/check-lookups.py build/test
+# Every hook the composition root and the application delegate set is a registration the
+# application object holds, however far into their helpers the call is, read from the objects the
+# compiler made; its own test plants each known shape.
+python3 scripts/check-hooks.py --self-test
+python3 scripts/check-hooks.py build/test
 # Leaks fail a program as any other fault: what the system's libraries keep for the life of the
 # process is suppressed in tests/lsan.supp (which ctest hands each program), each with its reason.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -158,16 +158,16 @@ std::string codeOf(const std::string& path) {
   return code;
 }
 
-// What the composition root sets by a plain call as it installs, which no registration takes out
-// again: in each of its functions (those of AppComposition, and what it hands the object's hooks
-// to), a setter called, or a member assigned, at the function's own level. What the bodies it hands
-// on run (a lambda's, a braced value's) runs later, as a hook, and is left out. `functions` counts
-// the functions read, so a file moved or renamed is not read as one that sets nothing.
-std::vector<std::string> plainSets(const std::string& file, size_t& functions) {
+// What the composition root keeps by assigning a member as it installs, which no registration takes
+// out again: in each of its functions (those of AppComposition, and what it hands the object's hooks
+// to), a member assigned at the function's own level. A setter called there, or in anything those
+// functions call, and a value of a class assigned, are named by scripts/check-hooks.py from the
+// objects built; a number, a flag or a pointer stored leaves no call there to read. What the bodies
+// it hands on run (a lambda's, a braced value's) runs later, as a hook, and is left out. `functions`
+// counts the functions read, so a file moved or renamed is not read as one that assigns nothing.
+std::vector<std::string> assignedMembers(const std::string& file, size_t& functions) {
   static const std::regex kInstalling(R"((AppComposition::\w+|\w+\s*\(\s*foundation::HookRegistrations&)[^{;]*\{)");
-  static const std::regex kPlain(R"(\b(set[A-Z]\w*|install)\s*\(|(\.|->)\s*\w+\s*=[^=])");
-  // The players' back end is no hook: the application object's host holds it, and it ends with it.
-  static const std::vector<std::string> kOwnSettings = {"setBackend("};
+  static const std::regex kAssigned(R"((\.|->)\s*\w+\s*=[^=])");
   const std::string code = codeOf(testing_support::sourceDir() + "/" + file);
   std::vector<std::string> found;
   functions = 0;
@@ -179,12 +179,8 @@ std::vector<std::string> plainSets(const std::string& file, size_t& functions) {
       depth += code[at] == '{' ? 1 : code[at] == '}' ? -1 : 0;
       ownLevel += depth == 1 && code[at] != '}' ? code[at] : ' ';
     }
-    for (std::sregex_iterator set(ownLevel.begin(), ownLevel.end(), kPlain), none; set != none; ++set) {
-      const std::string what = std::regex_replace(set->str(), std::regex(R"(\s+)"), "");
-      bool own = false;
-      for (const auto& setting : kOwnSettings) own = own || what == setting;
-      if (!own) found.push_back(file + ": " + what);
-    }
+    for (std::sregex_iterator set(ownLevel.begin(), ownLevel.end(), kAssigned), none; set != none; ++set)
+      found.push_back(file + ": " + std::regex_replace(set->str(), std::regex(R"(\s+)"), ""));
   }
   return found;
 }
@@ -193,17 +189,19 @@ std::vector<std::string> plainSets(const std::string& file, size_t& functions) {
 // whoever ends it: each is gone once the object's hooks have ended (the first step of its end,
 // while its services still stand), so none is left reaching into the ended object's services.
 TEST(ApplicationObject, ItsHooksEndWithIt) {
-  // The composition root sets every hook as a registration the object holds: a hook set there by a
-  // plain call would stay in place past the object's end, unseen by the count below.
+  // The composition root sets every hook as a registration the object holds: a hook kept there by
+  // assigning a member would stay in place past the object's end, unseen by the count below.
   for (const auto& [file, functions] : {std::pair<std::string, size_t>{"app/program/AppComposition.cpp", 3},
                                         {"app/view/common/JavaScriptAlert.cpp", 1}}) {
     size_t read = 0;
-    const auto plain = plainSets(file, read);
+    const auto assigned = assignedMembers(file, read);
     EXPECT_EQ(read, functions) << file << ": the functions that install hooks";
-    EXPECT_TRUE(plain.empty()) << "set by a plain call, not as a registration: " << ::testing::PrintToString(plain);
+    EXPECT_TRUE(assigned.empty()) << "kept by assignment, not as a registration: "
+                                  << ::testing::PrintToString(assigned);
   }
-  // Every hook of the composition root, by whether it is in place. A hook added there without a
-  // row here fails the count below.
+  // Every hook of the composition root, by whether it is in place. A hook added there as a
+  // registration without a row here fails the count below; one set by a plain call, wherever the
+  // composition or the application delegate calls it, fails scripts/check-hooks.py.
   struct Hook {
     const char* name;
     std::function<bool(AppServices&)> installed;
