@@ -23,8 +23,9 @@ struct Shell::RunState {
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
-  bool ran = false;  // the line handed over has run
-  bool goOn = true;  // and did not ask to quit
+  bool ran = false;        // the line handed over has run
+  bool goOn = true;        // and did not ask to quit
+  bool loopEnded = false;  // the run's loop has returned (read and written on the main thread)
   // The terminal's last line is a prompt (and what is typed after it) the person has not ended.
   bool lineOpen = false;
 };
@@ -167,13 +168,21 @@ int Shell::run(std::istream& in, bool echo) {
   EndSignals::install();
   EndSignals::watchRun([weak = std::weak_ptr<RunState>(state), &loop] {
     if (auto ending = weak.lock()) {
-      std::lock_guard lock(ending->mutex);
-      ending->finished = true;
-      ending->done.notify_all();
+      {
+        std::lock_guard lock(ending->mutex);
+        ending->finished = true;
+        ending->done.notify_all();
+      }
+      // Posted too: a signal that came before the loop turns (held from before the run) would be
+      // forgotten by a quit alone, as the loop starts afresh. Once the run is over it ends nothing.
+      loop.post([weak, &loop] {
+        if (auto run = weak.lock(); run && !run->loopEnded) loop.quit();
+      });
     }
     loop.quit();
   });
   loop.run();
+  state->loopEnded = true;
   // From here on the program ends: a signal waits for it.
   EndSignals::watchRun(nullptr);
   typeAhead->restore();
