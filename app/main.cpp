@@ -37,10 +37,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <ext/stdio_filebuf.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -536,13 +536,18 @@ int main(int argc, char** argv) {
   // Made first, so it ends last: services and screens remove their observations when they end.
   foundation::NotificationCenter::defaultCenter();
   if (!selectEdition(options)) return refuseToStart();
-  std::ifstream scriptFile;
+  // Read over its descriptor, which the shell waits on beside its end: a script from a pipe
+  // (`--script <(…)`) still open when the program ends does not hold the end up.
+  std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> scriptBuffer;
+  std::istream scriptFile(nullptr);
   if (options.script) {
-    scriptFile.open(*options.script);
-    if (!scriptFile) {
+    const int fd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       std::fprintf(stderr, "tvapp: cannot read the script %s\n", options.script->c_str());
       return refuseToStart();
     }
+    scriptBuffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in);
+    scriptFile.rdbuf(scriptBuffer.get());
   }
   if (!chooseMedia(options)) return refuseToStart();
 

@@ -19,6 +19,7 @@ class ImagePickerController;
 
 namespace shell {
 
+class LineInput;
 class TypeAhead;
 
 // What the shell cannot do by itself: the application decides how a push reaches it and how a
@@ -82,7 +83,9 @@ class Shell {
   bool execute(const std::string& line);
   // Reads commands (one per line) and runs them one after another on the main run loop, which
   // keeps turning between them (timers, network completions). Returns when the input ends or a
-  // command quits. With `echo`, each command is printed before it runs (scripts).
+  // command quits. With `echo`, each command is printed before it runs (scripts). What run() has not
+  // read stays in `in` for the next reader; a reader waiting on standard input or on a stream over
+  // a descriptor (__gnu_cxx::stdio_filebuf) ends with the run (see LineInput.h).
   int run(std::istream& in, bool echo);
   // Ends run() from the main loop (the window's close button), as `quit` does.
   void requestQuit();
@@ -151,9 +154,9 @@ class Shell {
 
   // run()'s parts: the reader thread, the lines it reads, and each line's run on the main loop.
   class TypedAhead;
-  void readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, std::istream& in, bool echo,
+  void readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, LineInput& in, bool echo,
                     std::shared_ptr<TypeAhead> terminal);
-  std::optional<std::string> nextLine(RunState& state, std::istream& in, TypedAhead& typed);
+  std::optional<std::string> nextLine(RunState& state, LineInput& in, TypedAhead& typed);
   bool printOnLine(RunState& state, const std::string& text, bool endsLine);
   bool runOnLoop(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, const std::string& line, bool echo,
                  TypedAhead& typed);

@@ -3,6 +3,7 @@
 #include "platform/shell/Shell.h"
 
 #include "platform/shell/EndSignals.h"
+#include "platform/shell/LineInput.h"
 #include "platform/shell/TypeAhead.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -17,15 +18,14 @@
 
 namespace shell {
 
-// What the reader thread and the loop share. A reader still waiting for a line when the shell ends
-// (the window was closed) is left behind, so it holds this and never runs a command after the end.
+// What the reader thread and the loop share.
 struct Shell::RunState {
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
-  bool readerEnded = false;
-  bool ran = false;  // the line handed over has run
-  bool goOn = true;  // and did not ask to quit
+  bool ran = false;        // the line handed over has run
+  bool goOn = true;        // and did not ask to quit
+  bool loopEnded = false;  // the run's loop has returned (read and written on the main thread)
   // The terminal's last line is a prompt (and what is typed after it) the person has not ended.
   bool lineOpen = false;
 };
@@ -90,7 +90,7 @@ bool Shell::printOnLine(RunState& state, const std::string& text, bool endsLine)
 
 // The next line to run: one typed ahead, drawn whole after its prompt, or the next of the input.
 // None once the input or the run has ended.
-std::optional<std::string> Shell::nextLine(RunState& state, std::istream& in, TypedAhead& typed) {
+std::optional<std::string> Shell::nextLine(RunState& state, LineInput& in, TypedAhead& typed) {
   if (!printOnLine(state, prompt_, false)) return std::nullopt;
   if (typed.takeTyped()) {
     std::string line = typed.nextLine();
@@ -98,14 +98,14 @@ std::optional<std::string> Shell::nextLine(RunState& state, std::istream& in, Ty
     return line;
   }
   if (!printOnLine(state, typed.start(), false)) return std::nullopt;
-  std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
+  const auto line = in.readLine(state.mutex, state.finished);
+  if (!line) return std::nullopt;
   {
     // The person ended the line, and the terminal drew its end.
     std::lock_guard lock(state.mutex);
     state.lineOpen = false;
   }
-  return typed.completed(line);
+  return typed.completed(*line);
 }
 
 // Runs one line on the main loop and waits until it has run; false once the run ends or the line
@@ -138,13 +138,12 @@ bool Shell::runOnLoop(foundation::RunLoop& loop, const std::shared_ptr<RunState>
 // The reader thread: lines are read here and handed to the main loop one at a time, so the loop
 // keeps turning while a person thinks, and a command that waits (a nested run) never runs the next
 // command inside itself.
-void Shell::readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, std::istream& in, bool echo,
+void Shell::readCommands(foundation::RunLoop& loop, const std::shared_ptr<RunState>& state, LineInput& in, bool echo,
                          std::shared_ptr<TypeAhead> terminal) {
   TypedAhead typed(std::move(terminal));
   while (const auto line = nextLine(*state, in, typed))
     if (!runOnLoop(loop, state, *line, echo, typed)) break;
   std::lock_guard lock(state->mutex);
-  state->readerEnded = true;
   // The end of the input ends the shell unless something else (a window) keeps the program open.
   if (!state->finished && (!state->goOn || quitAtEndOfInput_)) {
     state->finished = true;
@@ -159,23 +158,34 @@ int Shell::run(std::istream& in, bool echo) {
   auto typeAhead = std::make_shared<TypeAhead>(terminal_);
   // The reader posts to the loop it is handed, taken here: only the main thread asks for the main loop.
   auto& loop = foundation::RunLoop::main();
-  std::thread reader([this, &loop, state, &in, echo, typeAhead] { readCommands(loop, state, in, echo, typeAhead); });
+  // The reader waits for a line beside a wake-up call, so the run's end ends it too, and what it
+  // has not read stays in the input.
+  LineInput input(in);
+  std::thread reader(
+      [this, &loop, state, &input, echo, typeAhead] { readCommands(loop, state, input, echo, typeAhead); });
   // Ctrl+C, a logout or a closed terminal ends the run as a window's close does; the program's end
   // then keeps what `quit` keeps.
   EndSignals::install();
   EndSignals::watchRun([weak = std::weak_ptr<RunState>(state), &loop] {
     if (auto ending = weak.lock()) {
-      std::lock_guard lock(ending->mutex);
-      ending->finished = true;
-      ending->done.notify_all();
+      {
+        std::lock_guard lock(ending->mutex);
+        ending->finished = true;
+        ending->done.notify_all();
+      }
+      // Posted too: a signal that came before the loop turns (held from before the run) would be
+      // forgotten by a quit alone, as the loop starts afresh. Once the run is over it ends nothing.
+      loop.post([weak, &loop] {
+        if (auto run = weak.lock(); run && !run->loopEnded) loop.quit();
+      });
     }
     loop.quit();
   });
   loop.run();
+  state->loopEnded = true;
   // From here on the program ends: a signal waits for it.
   EndSignals::watchRun(nullptr);
   typeAhead->restore();
-  bool readerEnded;
   {
     std::lock_guard lock(state->mutex);
     state->finished = true;
@@ -184,13 +194,9 @@ int Shell::run(std::istream& in, bool echo) {
     if (state->lineOpen) out_ << "\n" << std::flush;
     state->lineOpen = false;
     state->done.notify_all();
-    readerEnded = state->readerEnded;
   }
-  // A reader still waiting for a line (the window was closed) is left behind, holding the state.
-  if (readerEnded)
-    reader.join();
-  else
-    reader.detach();
+  input.wake();
+  reader.join();
   return 0;
 }
 

@@ -16,12 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <istream>
-#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -176,16 +174,8 @@ TEST(TypeAhead, AWindowClosedAtThePromptEndsTheProgramsLine) {
     SCOPED_TRACE(c.typed);
     testing_support::UiSandbox sandbox;
     Terminal terminal;
-    // A closed window leaves the shell's reader waiting for the line (the program then ends without
-    // it): what it reads from stays for the process.
-    struct Input {
-      explicit Input(int fd) : buffer(::dup(fd), std::ios::in), stream(&buffer) {}
-      __gnu_cxx::stdio_filebuf<char> buffer;
-      std::istream stream;
-    };
-    static auto* const inputs = new std::vector<std::unique_ptr<Input>>;
-    inputs->push_back(std::make_unique<Input>(terminal.slave()));
-    std::istream& in = inputs->back()->stream;
+    __gnu_cxx::stdio_filebuf<char> inBuffer(::dup(terminal.slave()), std::ios::in);
+    std::istream in(&inBuffer);
     __gnu_cxx::stdio_filebuf<char> outBuffer(::dup(terminal.slave()), std::ios::out);
     std::ostream out(&outBuffer);
     shell::Shell shell(out);
