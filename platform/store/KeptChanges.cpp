@@ -33,6 +33,7 @@ bool KeptChanges::read() {
   waiting_.clear();
   savedDigests_.clear();
   moves_.clear();
+  savedMoves_.clear();
   order_ = 0;
   taken_ = false;
   readDigests_.clear();
@@ -59,7 +60,8 @@ bool KeptChanges::read() {
   return true;
 }
 
-bool KeptChanges::dropSaved(const std::vector<std::pair<std::string, std::string>>& notes) {
+bool KeptChanges::dropSaved(const std::vector<std::pair<std::string, std::string>>& notes, const Moves& moved) {
+  savedMoves_ = moved;
   std::vector<std::string> saved;
   for (const auto& [entity, digest] : notes) {
     savedDigests_[entity].insert(digest);
@@ -69,6 +71,13 @@ bool KeptChanges::dropSaved(const std::vector<std::pair<std::string, std::string
     saved.push_back(entity);
   }
   if (saved.empty()) return false;
+  // The rows that point at rows the save wrote under new ids follow them, as they would have had
+  // the run gone on.
+  for (const auto& entity : saved)
+    if (auto to = savedMoves_.find(entity); to != savedMoves_.end()) {
+      moves_[entity].insert(to->second.begin(), to->second.end());
+      followWaiting(entity, to->second);
+    }
   foundation::log::info("object store: the kept changes of " + foundation::join(saved, ", ") + " in " + file_.path() +
                         " were saved by a run that ended before the file went; not taken again");
   taken_ = true;
@@ -146,25 +155,35 @@ KeptChanges::TakenBack KeptChanges::takeBack(const std::string& entity, const Js
         if (!origin->contains("from") || !(*origin)["from"].is_array()) (*origin)["from"] = Json::array();
         (*origin)["from"].push_back(read->second);
       }
+    } else {
+      // A save wrote the entry it came from (read by a run that could not read the file, and kept
+      // again): under the id it moved to, where it moved.
+      const bool saved = rowWasSaved(entity, row);
+      if (auto to = savedMoves_.find(entity); saved && to != savedMoves_.end())
+        if (auto movedTo = to->second.find(id); movedTo != to->second.end()) {
+          id = movedTo->second;
+          back.moved[*keptId] = id;
+        }
       // What the file holds under the id now (a save that worked, then an end before the file went;
       // or a row written since, by a run that did not see these changes).
-    } else if (const auto inFile = store_.rowInFile(entity, id)) {
-      if (*inFile == values) continue;  // written already
-      // Rows kept before the flag was written were made in their run, as most kept rows are.
-      const auto flag = row.find("new");
-      const bool wasNew = flag == row.end() || !flag->is_boolean() || flag->get<bool>();
-      const auto was = row.find("was");
-      if (rowWasSaved(entity, row)) {
-        // A save wrote it under this id, and a later run, which could not read the file, changed
-        // it: the change is to that row.
-        inserted = false;
-      } else if (!wasNew && was != row.end() && store_.asStored(entity, *was) == *inFile) {
-        inserted = false;
-      } else {
-        id = back.nextId++;
-        back.moved[*keptId] = id;
-        foundation::log::info("object store: a kept " + entity + " whose id " + std::to_string(*keptId) +
-                              " the file holds with other values now is added as " + std::to_string(id));
+      if (const auto inFile = store_.rowInFile(entity, id)) {
+        if (*inFile == values) continue;  // written already
+        // Rows kept before the flag was written were made in their run, as most kept rows are.
+        const auto flag = row.find("new");
+        const bool wasNew = flag == row.end() || !flag->is_boolean() || flag->get<bool>();
+        const auto was = row.find("was");
+        if (saved) {
+          // A save wrote it there, and a later run, which could not read the file, changed it: the
+          // change is to that row.
+          inserted = false;
+        } else if (!wasNew && was != row.end() && store_.asStored(entity, *was) == *inFile) {
+          inserted = false;
+        } else {
+          id = back.nextId++;
+          back.moved[*keptId] = id;
+          foundation::log::info("object store: a kept " + entity + " whose id " + std::to_string(*keptId) +
+                                " the file holds with other values now is added as " + std::to_string(id));
+        }
       }
     }
     back.rows.push_back({id, std::move(values), inserted, 0, std::move(origin)});
@@ -202,6 +221,13 @@ void KeptChanges::followWaiting(const std::string& entity, const std::map<int64_
     }
     if (changed) text = entry->dump();
   }
+}
+
+KeptChanges::Moves KeptChanges::toNoteMoved() const {
+  Moves moved;
+  for (const auto& [entity, digest] : takenUnsaved_)
+    if (auto m = moves_.find(entity); m != moves_.end()) moved[entity] = m->second;
+  return moved;
 }
 
 KeptChanges::Text KeptChanges::text(size_t room) {

@@ -91,12 +91,17 @@ class KeptChanges {
   // Some kept changes were taken back: the file goes (or shrinks) at the next save that works.
   bool taken() const { return taken_; }
 
+  // Kept rows moved to new ids, by entity: old id to new.
+  using Moves = std::map<std::string, std::map<int64_t, int64_t>>;
   // The start found the notes a save wrote with kept changes (entity, digest of the entry it
-  // wrote): those entries are in the store already, left by a run that ended before the file went,
-  // and are not taken again. Answers whether any were.
-  bool dropSaved(const std::vector<std::pair<std::string, std::string>>& notes);
-  // What a save that writes the changes taken back notes with them (entity to its entry's digest).
+  // wrote), and the ids it wrote the rows it moved under: those entries are in the store already,
+  // left by a run that ended before the file went, and are not taken again; the kept rows still
+  // waiting that point at rows they moved follow them. Answers whether any were.
+  bool dropSaved(const std::vector<std::pair<std::string, std::string>>& notes, const Moves& moved = {});
+  // What a save that writes the changes taken back notes with them (entity to its entry's digest),
+  // and the moves of their rows.
   const std::map<std::string, std::string>& toNoteSaved() const { return takenUnsaved_; }
+  Moves toNoteMoved() const;
 
   // A kept row as it is taken back: its id (a new one where the file holds another row under its
   // own), its values, whether it is new to the file or a change to the row there, and where the file
@@ -175,8 +180,10 @@ class KeptChanges {
   // text.
   std::map<std::string, std::string> waiting_;
   bool taken_ = false;
-  // The kept rows taken back under new ids this run, by entity: old id to new.
-  std::map<std::string, std::map<int64_t, int64_t>> moves_;
+  // The kept rows taken back under new ids this run.
+  Moves moves_;
+  // The moves a save noted with the entries it wrote.
+  Moves savedMoves_;
   // Kept rows taken back are counted in the order they come, before every change of this run.
   uint64_t order_ = 0;
   // The digest of each entity's kept changes as the file holds them.

@@ -32,6 +32,9 @@ using detail::Table;
 // entry by its digest): a start that finds the file still there (the run ended before it went)
 // does not take them back a second time.
 constexpr const char* kKeptSavedTable = "_keptSaved";
+// And the ids it wrote the kept rows it moved under (entity, the kept id, the id written): the kept
+// rows still waiting that point at them follow them.
+constexpr const char* kKeptMovedTable = "_keptMoved";
 
 Json relationsOf(const EntityDescription& entity) {
   Json relations;
@@ -208,8 +211,10 @@ void ObjectStore::readKeptChanges() {
 void ObjectStore::dropKeptChangesSaved() {
   if (!db_ || !tablesInFile_ || !tablesInFile_->count(kKeptSavedTable)) return;
   // Notes of a file that has gone since: nothing is left for them to hold back.
+  const bool movesNoted = tablesInFile_->count(kKeptMovedTable) > 0;
   if (!kept().waiting()) {
     (void)exec("DELETE FROM " + quoted(kKeptSavedTable));
+    if (movesNoted) (void)exec("DELETE FROM " + quoted(kKeptMovedTable));
     return;
   }
   Statement s(db_, std::string("SELECT entity, digest FROM ") + quoted(kKeptSavedTable));
@@ -219,7 +224,14 @@ void ObjectStore::dropKeptChangesSaved() {
     const auto* digest = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
     if (entity && digest) notes.emplace_back(entity, digest);
   }
-  if (kept().dropSaved(notes)) settleKeptChanges();
+  KeptChanges::Moves moved;
+  if (movesNoted) {
+    Statement m(db_, std::string("SELECT entity, kept, id FROM ") + quoted(kKeptMovedTable));
+    while (m.ok() && m.step() == SQLITE_ROW)
+      if (const auto* entity = reinterpret_cast<const char*>(sqlite3_column_text(m.get(), 0)))
+        moved[entity][sqlite3_column_int64(m.get(), 1)] = sqlite3_column_int64(m.get(), 2);
+  }
+  if (kept().dropSaved(notes, moved)) settleKeptChanges();
 }
 
 Result<void> ObjectStore::noteKeptChangesSaved() {
@@ -240,6 +252,22 @@ Result<void> ObjectStore::noteKeptChangesSaved() {
     if (insert.step() != SQLITE_DONE) return Error{lastError()};
     insert.reset();
   }
+  const std::string moves = quoted(kKeptMovedTable);
+  if (auto r = exec("CREATE TABLE IF NOT EXISTS " + moves +
+                    " (entity TEXT NOT NULL, kept INTEGER NOT NULL, id INTEGER NOT NULL); DELETE FROM " + moves);
+      !r)
+    return r;
+  if (tablesInFile_) tablesInFile_->insert(kKeptMovedTable);
+  Statement move(db_, "INSERT INTO " + moves + " (entity, kept, id) VALUES (?, ?, ?)");
+  if (!move.ok()) return Error{lastError()};
+  for (const auto& [entity, ids] : kept().toNoteMoved())
+    for (const auto& [from, to] : ids) {
+      move.bind(1, Value(entity));
+      move.bind(2, Value(from));
+      move.bind(3, Value(to));
+      if (move.step() != SQLITE_DONE) return Error{lastError()};
+      move.reset();
+    }
   return {};
 }
 
