@@ -101,7 +101,6 @@ ObjectStore& ObjectStore::defaultStore() { return foundation::ServiceHost::curre
 
 void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }
 
-
 std::string ObjectStore::lastError() const {
   if (!db_) return "the store is not open";
   // Damage met during the run: the file is checked again at its next open.

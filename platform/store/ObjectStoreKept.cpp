@@ -78,7 +78,8 @@ class ObjectStore::KeptSeams : public KeptChanges::Store, public KeptChanges::Fi
       const auto& entity = *t->entity;
       Unsaved unsaved{name, relationsOf(entity), store_.keptRemovals(*t), {}};
       for (const auto& [id, object] : t->pending) {
-        Json row = {{"id", id}, {"new", object->inserted_}, {"values", UnsavedChanges::rowJson(entity, object->values_)}};
+        Json row = {
+            {"id", id}, {"new", object->inserted_}, {"values", UnsavedChanges::rowJson(entity, object->values_)}};
         if (auto unread = t->takenBackUnread.find(id); unread != t->takenBackUnread.end()) {
           for (const char* key : {"new", "was", "from"})
             if (unread->second.contains(key)) row[key] = unread->second[key];
@@ -123,8 +124,7 @@ class ObjectStore::KeptSeams : public KeptChanges::Store, public KeptChanges::Fi
       for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].relatesTo != entity) continue;
         for (int64_t id : t->takenBack)
-          if (auto object = t->pending.find(id); object != t->pending.end())
-            follow(moved, object->second->values_[i]);
+          if (auto object = t->pending.find(id); object != t->pending.end()) follow(moved, object->second->values_[i]);
       }
     }
   }

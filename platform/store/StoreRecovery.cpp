@@ -3,10 +3,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/store/KeptChanges.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/StatementCache.h"
 #include "platform/store/StoreTable.h"
-#include "platform/store/KeptChanges.h"
 #include "platform/store/UnsavedChanges.h"
 
 #include <sqlite3.h>

@@ -140,8 +140,9 @@ TEST(KeptChangesEnds, AMessageStillWaitingFollowsItsConversationSavedUnderANewId
   testing_support::TempDir dir;
   const std::string path = dir.file("moved.sqlite");
   foundation::log::ScopedCapture quiet;
-  const EntityDescription message{"DSChatMessage",
-                                  {{"text", FieldType::Text}, {"conversation", FieldType::Integer64, false, "", "DSConversation"}}};
+  const EntityDescription message{
+      "DSChatMessage",
+      {{"text", FieldType::Text}, {"conversation", FieldType::Integer64, false, "", "DSConversation"}}};
   {
     ObjectStore store;
     ASSERT_TRUE(store.open(path, {kConversation, message}));

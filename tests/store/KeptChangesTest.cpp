@@ -187,7 +187,8 @@ class FakeStore : public KeptChanges::Store {
 // One run of the program over the disk: the store's steps around the rules, as ObjectStore takes them.
 class ProgramRun {
  public:
-  ProgramRun(Disk& disk, std::ostringstream& said) : disk_(disk), said_(said), store_(disk), file_(disk), kept_(store_, file_) {
+  ProgramRun(Disk& disk, std::ostringstream& said)
+      : disk_(disk), said_(said), store_(disk), file_(disk), kept_(store_, file_) {
     if (!kept_.read()) said_ << "damaged ";
     if (store_.open() && !disk_.notes.empty()) {
       if (!kept_.waiting()) {
@@ -256,8 +257,9 @@ class ProgramRun {
   // A save: it fails on a full disk (and says what can be kept), or writes everything and settles.
   // `endAfterCommit`: the run ends once the store holds the rows, before anything after the commit.
   void save(bool endAfterCommit = false) {
-    const bool changes = std::any_of(store_.tables.begin(), store_.tables.end(),
-                                     [](const auto& t) { return !t.second.pending.empty() || !t.second.removed.empty(); });
+    const bool changes = std::any_of(store_.tables.begin(), store_.tables.end(), [](const auto& t) {
+      return !t.second.pending.empty() || !t.second.removed.empty();
+    });
     if (!changes && !(kept_.taken() && store_.open())) return;
     if (!store_.open() || disk_.full) {
       const bool told = kept_.noteKeepable(failing_ || !store_.open());
@@ -298,9 +300,8 @@ class ProgramRun {
       said_ << "kept" << (*kept ? "-" + std::to_string(*kept) : "") << " ";
   }
 
-  static const char* name(Keeping k) {
-    return k == Keeping::All ? "all" : k == Keeping::Part ? "part" : "nothing";
-  }
+  Keeping keepable() const { return kept_.keepable(); }
+  static const char* name(Keeping k) { return k == Keeping::All ? "all" : k == Keeping::Part ? "part" : "nothing"; }
 
  private:
   int64_t find(const std::string& name) {
@@ -358,6 +359,10 @@ std::string holds(Disk& disk) {
 //   use:E           the run uses entity E ("C" or "M"), taking back its kept changes
 //   noroom          the room set aside is gone
 //   damage          the kept file is damaged (a write cut short)
+//   forgetnotes     the store holds no note of what its saves took from kept changes (as an
+//                   earlier version wrote it)
+//   ask             what the screen would say can be kept now ("can:all"), and whether a kept file
+//                   is there ("+file")
 //   powercut        the program and the machine end: the store holds what it held at its last sync
 struct Case {
   const char* name;
@@ -381,7 +386,7 @@ std::string play(const Case& c, Disk& disk) {
       run.reset();
       run = std::make_unique<ProgramRun>(disk, said);
     } else if (!run && verb != "free" && verb != "unopenable" && verb != "openable" && verb != "otherconv" &&
-               verb != "other" && verb != "damage") {
+               verb != "other" && verb != "damage" && verb != "forgetnotes") {
       ADD_FAILURE() << "no run for " << event << " (a start is wanted after an end)";
     } else if (verb == "full") {
       disk.full = true;
@@ -412,6 +417,11 @@ std::string play(const Case& c, Disk& disk) {
       disk.syncFails = true;
     } else if (verb == "sync") {
       disk.syncFails = false;
+    } else if (verb == "forgetnotes") {
+      disk.notes.clear();
+      disk.movedNotes.clear();
+    } else if (verb == "ask") {
+      said << "can:" << ProgramRun::name(run->keepable()) << (disk.kept ? "+file" : "") << " ";
     } else if (verb == "noroom") {
       disk.room = 0;
     } else if (verb == "damage") {
@@ -484,10 +494,14 @@ TEST(KeptChanges, WhatIsPromisedIsKept) {
        {"full", "conv:Q1", "say:R01", "save", "say:R02", "save", "quit", "start", "free", "save"},
        "fail:all fail:all kept",
        "C1=Q1 M1=R01@1 M2=R02@1"},
-      {"a signal after the promise keeps the same as the quit", {"full", "say:R01", "save", "quit"}, "fail:all kept",
+      {"a signal after the promise keeps the same as the quit",
+       {"full", "say:R01", "save", "quit"},
+       "fail:all kept",
        "M1=R01"},
-      {"a kill without a quit keeps nothing that was not kept before", {"full", "say:R01", "save", "start"},
-       "fail:all", ""},
+      {"a kill without a quit keeps nothing that was not kept before",
+       {"full", "say:R01", "save", "start"},
+       "fail:all",
+       ""},
       {"a row grown after the promise is kept as promised once it no longer fits, and that is said",
        {"full", "room:2", "say:R01", "say:R02", "save", "grow:R02", "save", "quit"},
        "fail:all fail:part! kept-1",
@@ -520,6 +534,10 @@ TEST(KeptChanges, WhatIsPromisedIsKept) {
        {"full", "room:1", "say:R01", "save", "free", "save", "full", "say:R02", "say:R03", "save", "quit"},
        "fail:all fail:all kept",
        "M1=R01 M2=R02 M3=R03"},
+      {"no room: nothing is promised even before anything is typed",
+       {"full", "noroom", "start", "ask", "say:R01", "save", "quit"},
+       "can:nothing fail:nothing lost",
+       ""},
       {"removals of saved rows are kept and made at the next start",
        {"say:R01", "say:R02", "save", "full", "del:R01", "save", "quit"},
        "fail:all kept",
@@ -528,8 +546,10 @@ TEST(KeptChanges, WhatIsPromisedIsKept) {
        {"say:R01", "save", "full", "del:R01", "save", "quit", "over:R01=W1", "start"},
        "fail:all kept",
        "M1=W1"},
-      {"a damaged kept file is moved aside and said", {"full", "say:R01", "save", "quit", "damage", "start"},
-       "fail:all kept damaged", ""},
+      {"a damaged kept file is moved aside and said",
+       {"full", "say:R01", "save", "quit", "damage", "start"},
+       "fail:all kept damaged",
+       ""},
   });
 }
 
@@ -567,6 +587,18 @@ TEST(KeptChanges, TakingBackIsOnce) {
        {"full", "say:R01", "save", "quit", "free", "commit-end"},
        "fail:all kept",
        "M1=R01"},
+      {"kept in the background, then saved: the kept file goes with that save",
+       {"full", "say:R01", "save", "quit", "free", "save", "ask"},
+       "fail:all kept can:all",
+       "M1=R01"},
+      {"rows the store holds already, with no note of the save that wrote them: not taken again",
+       {"full", "say:R01", "save", "quit", "free", "start", "use:M", "commit-end", "forgetnotes", "start"},
+       "fail:all kept",
+       "M1=R01"},
+      {"a conversation taken back under a new id and saved while its messages wait: they follow it",
+       {"full", "conv:Q1", "say:R01", "save", "quit", "otherconv:T2", "free", "start", "use:C", "save", "start"},
+       "fail:all kept",
+       "C1=T2 C2=Q1 M1=R01@2"},
       {"kept in the background, saved, then more saved: each row once",
        {"full", "say:R01", "save", "quit", "free", "save", "say:R02", "commit-end"},
        "fail:all kept",
