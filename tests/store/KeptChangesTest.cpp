@@ -96,7 +96,7 @@ class FakeFile : public KeptChanges::File {
 
 // Two entities: conversations ("C", a title) and their messages ("M", a text and the conversation's
 // id, which follows a conversation taken back under a new id).
-const Json kRelations = {{"M", {{"c", "C"}}}};
+const Json kRelations = {{"M", {{"c", "C"}, {"r", "M"}}}};
 
 Json relationsOf(const std::string& entity) { return kRelations.value(entity, Json()); }
 
@@ -231,6 +231,13 @@ class ProgramRun {
     if (conversation_) values["c"] = Json::array({"i", conversation_});
     t.pending[id] = {std::move(values), true, ++changes_, std::nullopt};
   }
+  // A message in answer to an earlier one (which it points at).
+  void reply(const std::string& name, const std::string& to) {
+    const int64_t earlier = find(to);
+    message(name);
+    auto& t = use("M");
+    t.pending.rbegin()->second.values["r"] = Json::array({"i", earlier});
+  }
   // A message (saved or not) grows by a screen's line.
   void grow(const std::string& name) {
     auto& t = use("M");
@@ -334,6 +341,7 @@ std::string holds(Disk& disk) {
   for (const auto& [id, row] : disk.rows["M"]) {
     out += "M" + std::to_string(id) + "=" + shown(row["t"][1].get<std::string>());
     if (row.contains("c")) out += "@" + std::to_string(row["c"][1].get<int64_t>());
+    if (row.contains("r")) out += "^" + std::to_string(row["r"][1].get<int64_t>());
     out += " ";
   }
   if (disk.kept) out += "(kept file left) ";
@@ -346,6 +354,7 @@ std::string holds(Disk& disk) {
 //   full, free      the disk is full (no new block), or has room again
 //   unopenable      the next runs cannot open the store file (until `openable`)
 //   conv:T, say:R   a new conversation titled T (new messages go there), a new message R
+//   reply:R>S       a new message R in answer to message S (it points at S)
 //   grow:R, del:R   message R grows by a line, or is removed
 //   save            a save (fails on a full disk)
 //   commit-end      a save that commits, and the run ends before anything after the commit (a start
@@ -400,6 +409,9 @@ std::string play(const Case& c, Disk& disk) {
       run->conversation(arg);
     } else if (verb == "say") {
       run->message(arg);
+    } else if (verb == "reply") {
+      const auto to = arg.find('>');
+      run->reply(arg.substr(0, to), arg.substr(to + 1));
     } else if (verb == "grow") {
       run->grow(arg);
     } else if (verb == "del") {
@@ -587,6 +599,10 @@ TEST(KeptChanges, TakingBackIsOnce) {
        {"full", "say:R01", "save", "quit", "free", "commit-end"},
        "fail:all kept",
        "M1=R01"},
+      {"a kept answer follows the kept message it answers to its new id",
+       {"full", "say:R01", "reply:R02>R01", "save", "quit", "other:W1", "other:W2", "start"},
+       "fail:all kept",
+       "M1=W1 M2=W2 M3=R01 M4=R02^3"},
       {"kept in the background, then saved: the kept file goes with that save",
        {"full", "say:R01", "save", "quit", "free", "save", "ask"},
        "fail:all kept can:all",
