@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ServiceHost.h"
+#include "platform/store/KeptChanges.h"
 #include "platform/store/StatementCache.h"
 #include "platform/store/StoreRecovery.h"
 #include "platform/store/StoreTable.h"
@@ -100,10 +101,6 @@ ObjectStore& ObjectStore::defaultStore() { return foundation::ServiceHost::curre
 
 void ObjectStore::cleanUpDefaultStore() { defaultStore().close(); }
 
-ObjectStore::ObjectStore() = default;
-
-ObjectStore::~ObjectStore() { close(); }
-
 std::string ObjectStore::lastError() const {
   if (!db_) return "the store is not open";
   // Damage met during the run: the file is checked again at its next open.
@@ -146,7 +143,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
   fileProblem_ = FileProblem::None;
   savesFailing_ = false;
   wantsSpace_ = false;
-  promiseShrank_ = false;
+  kept_->savedAgain();
   sqlite3* db = nullptr;
   allocateCachePagesOnUse();
   // One thread uses the store at a time (its maps of objects are not shared either), so the
@@ -225,8 +222,7 @@ Result<void> ObjectStore::open(const std::string& path, const std::vector<Entity
 void ObjectStore::close() {
   tables_.clear();
   tablesInFile_.reset();
-  kept_.clear();
-  keptTaken_ = false;
+  kept_->clear();
   finalizeStatements();
   const bool whole = db_ && whole_ && sqlite3_close(db_) == SQLITE_OK;
   const bool notWhole = db_ && !whole;
@@ -484,7 +480,7 @@ Result<void> ObjectStore::discardChanges(const EntityDescription& entity) {
     t->letGo(object);
   }
   t->pending.clear();
-  t->promised.clear();
+  kept_->forgetPromised(entity.name());
   t->removed.clear();
   t->removedBelow = 0;
   if (reread.empty() || !db_ || !t->made) return {};
@@ -554,7 +550,7 @@ Result<void> ObjectStore::writeChanges() {
 Result<void> ObjectStore::saveAndWait() {
   // Kept changes taken back and then undone (a kept manuscript let go) leave nothing to write, but
   // the side file must still go, or the next start takes them back again.
-  if (!hasChanges() && !(keptTaken_ && db_)) return {};
+  if (!hasChanges() && !(kept_->taken() && db_)) return {};
   if (!db_) {
     auto result = failure("nothing was saved: the store is not open (" + path_ + "); the changes stay in memory");
     noteKeepable();
@@ -576,10 +572,10 @@ void ObjectStore::noteSaveOutcome(bool saved) {
   if (saved && roomWanted_) {
     // Room again: what was set aside and used is set aside anew.
     UnsavedChanges(path_).setAsideRoom();
-    keepable_ = fitsRoom();
+    kept_->setKeepable(static_cast<KeptChanges::Keeping>(fitsRoom()));
   }
   savesFailing_ = !saved;
-  if (saved) promiseShrank_ = false;
+  if (saved) kept_->savedAgain();
   foundation::NotificationCenter::defaultCenter().post(saved ? kSavedAgainNotification : kSaveFailedNotification,
                                                        nullptr, nullptr, this);
 }
@@ -623,8 +619,8 @@ Result<void> ObjectStore::writePending() {
     t->removedBelow = 0;
     t->takenBackUnread.clear();
     t->removedWas.clear();
-    t->promised.clear();
   }
+  kept_->forgetPromised();
   settleKeptChanges();
   return {};
 }

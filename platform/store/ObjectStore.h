@@ -27,6 +27,7 @@ namespace store {
 namespace detail {
 struct Table;
 }
+class KeptChanges;
 
 // Posted (sender: the store) when a save of an open store fails after saves had worked: the first
 // failure of a run of them, so a listener tells the person once. The changes stay in memory.
@@ -168,11 +169,11 @@ class ObjectStore {
   // How much of what is unsaved keepUnsavedChanges() would keep without the disk giving any, checked
   // at each failed save; what it keeps while all fits or when told less is promised, each row as then.
   enum class Keeping { All, Part, Nothing };
-  Keeping unsavedKeeping() const { return keepable_; }
-  bool canKeepUnsavedChanges() const { return keepable_ == Keeping::All; }
+  Keeping unsavedKeeping() const;
+  bool canKeepUnsavedChanges() const { return unsavedKeeping() == Keeping::All; }
   // Whether the last check found rows promised before that no longer fit (the room shrank):
   // what was promised will not all be kept. Until saves work again.
-  bool keepsLessThanPromised() const { return promiseShrank_; }
+  bool keepsLessThanPromised() const;
   // The file keepUnsavedChanges() writes.
   std::string keptChangesPath() const { return path_ + "-unsaved"; }
   // Whether the last save of the open store failed (its changes are held in memory).
@@ -228,18 +229,6 @@ class ObjectStore {
   void readKeptChanges();
   // The entity's kept changes become its unsaved changes (first use of its table).
   void takeBackKeptChanges(const std::shared_ptr<detail::Table>& table);
-  // Its kept removals, of the rows they were made for.
-  void takeBackKeptRemovals(detail::Table& table, const Json& kept);
-  // A kept row as it is taken back: its id (a new one where the file holds another row under its
-  // own), its values, and whether it is new to the file or a change to the row there.
-  struct TakenRow {
-    int64_t id;
-    std::vector<Value> values;
-    bool inserted;
-  };
-  // The kept rows the file does not hold as kept yet; those moved to new ids are noted in `moved`.
-  std::vector<TakenRow> keptRowsToTake(detail::Table& table, const Json& rows, std::map<int64_t, int64_t>& moved);
-  void makeTakenRowPending(detail::Table& table, TakenRow& row);
   // Kept changes a save wrote into the file before the run ended, leaving their file: not taken
   // back again, and their file settled (after the open, before any entity is used).
   void dropKeptChangesSaved();
@@ -249,24 +238,11 @@ class ObjectStore {
   void settleKeptChanges();
   // Whether what the store's file holds is on the disk (the journal synced).
   bool storeIsDurable();
-  // Kept changes written this run (keepUnsavedChanges()) go with the save that writes them.
-  void noteKeptWritten(const std::string& text);
-  // The kept changes as the file holds them: those of entities not used yet, and every unsaved one;
-  // within `room` bytes, the earliest rows that fit, and how many did not.
-  // leftOut counts the rows not kept as they are now (left out, or kept as they were promised);
-  // promisedLeftOut the rows promised before that it leaves out; rows, the rows it keeps, as kept.
-  struct KeptText;
-  KeptText keptChangesText(size_t room = SIZE_MAX);
-  static Keeping keepingOf(const KeptText& kept);
-  // What `kept` keeps is what is promised from now on: each row as it keeps it.
-  void promise(const KeptText& kept);
   // The kept form of the entity's removals: each row's id with the digest of the row as it was.
   std::vector<std::pair<int64_t, std::string>> keptRemovals(detail::Table& table);
   // The row the file holds under `id` now, if any.
   std::optional<std::vector<Value>> rowInFile(detail::Table& table, int64_t id);
-  // Kept rows taken back under new ids: those that point at them (in the tables taken back, and in
-  // the kept changes still waiting) follow.
-  void followMovedRows(const std::string& entity, const std::map<int64_t, int64_t>& moved);
+  KeptChanges& kept() { return *kept_; }
   // How much of what is unsaved now fits the room set aside for it.
   Keeping fitsRoom();
   // After a save failed: whether what is unsaved can still be kept, told when that ends.
@@ -296,8 +272,6 @@ class ObjectStore {
   bool wantsSpace_ = false;
   // Room is set aside for kept changes (the application's store): made again once it was used.
   bool roomWanted_ = false;
-  Keeping keepable_ = Keeping::Nothing;
-  bool promiseShrank_ = false;
   std::optional<std::string> saveFault_;
   std::string path_;
   // The open file was found whole (checked, or as this store left it at a clean close) and SQLite
@@ -307,24 +281,10 @@ class ObjectStore {
   mutable std::string closedNote_;
   std::map<std::string, std::shared_ptr<detail::Table>> tables_;
   Damage damagedAtStart_;
-  // Kept changes of entities not used yet this run, by entity name: each the side file's entry, as
-  // JSON text.
-  std::map<std::string, std::string> kept_;
-  // Some kept changes were taken back: the side file goes (or shrinks) at the next save that works.
-  bool keptTaken_ = false;
-  // The kept rows taken back under new ids this run, by entity: old id to new.
-  std::map<std::string, std::map<int64_t, int64_t>> keptMoves_;
-  // Kept rows taken back are counted in the order they come, before every change of this run.
-  uint64_t keptOrder_ = 0;
-  // The digest of each entity's kept changes as the file holds them, and those of the entities
-  // taken back since the last save (noted by the next save that writes them).
-  std::map<std::string, std::string> keptReadDigests_;
-  // The digests of the kept entries a save noted as written (by entity), as the file holds them.
-  std::map<std::string, std::set<std::string>> keptSavedDigests_;
-  // Whether a kept row came from an entry such a save wrote (taken back by a run that could not
-  // read the file, and kept again).
-  bool keptRowWasSaved(const std::string& entity, const Json& row) const;
-  std::map<std::string, std::string> keptTakenUnsaved_;
+  // The rules of kept changes, and the store's side of them (ObjectStoreKept.cpp).
+  class KeptSeams;
+  std::unique_ptr<KeptSeams> keptSeams_;
+  std::unique_ptr<KeptChanges> kept_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

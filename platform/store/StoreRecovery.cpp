@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
+#include "platform/store/KeptChanges.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/StatementCache.h"
 #include "platform/store/StoreTable.h"
@@ -179,7 +180,7 @@ Result<void> ObjectStore::setupDefaultStore(const std::string& fileName,
   // Made whether the store opens or not: a store in memory only keeps its changes there too.
   auto setAsideRoom = [&] {
     UnsavedChanges(path).setAsideRoom();
-    store.keepable_ = store.fitsRoom();
+    store.kept().setKeepable(static_cast<KeptChanges::Keeping>(store.fitsRoom()));
   };
   auto opened = store.open(path, entities);
   // Only a damaged file is beyond use. A full disk, an I/O error or a file that cannot be opened

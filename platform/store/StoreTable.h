@@ -70,9 +70,6 @@ struct Table {
     return count;
   }
   std::map<int64_t, uint64_t> pendingSince;
-  // The unsaved rows as they were last promised to be kept (see ObjectStore::noteKeepable), in
-  // their kept form: where not all can be kept, each is kept so, never as it grew after.
-  std::map<int64_t, Json> promised;
 
   // Kept rows taken back where the file could not be read (a store in memory only): what they were
   // ("new", "was"), for keeping them again as they came.

@@ -132,5 +132,61 @@ TEST(KeptChangesEnds, TakingBackStaysOnceAcrossAStartThatCouldNotOpenTheStore) {
   }
 }
 
+// A conversation and its message kept; a run that did not see them wrote another conversation
+// under the kept one's id. A run takes the conversation back (under a new id) and saves it, and ends
+// before the kept file goes, the message still waiting: at the next start the message is in its own
+// conversation, not in the one written since.
+TEST(KeptChangesEnds, AMessageStillWaitingFollowsItsConversationSavedUnderANewIdBeforeAnEnd) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("moved.sqlite");
+  foundation::log::ScopedCapture quiet;
+  const EntityDescription message{
+      "DSChatMessage",
+      {{"text", FieldType::Text}, {"conversation", FieldType::Integer64, false, "", "DSConversation"}}};
+  {
+    ObjectStore store;
+    ASSERT_TRUE(store.open(path, {kConversation, message}));
+    store.setSaveFaultForTesting("database or disk is full");
+    auto q1 = store.create(kConversation);
+    q1->setText("title", "Q1");
+    auto r1 = store.create(message);
+    r1->setText("text", "R01");
+    r1->setInteger("conversation", q1->objectId());
+    EXPECT_FALSE(store.saveAndWait());
+    ASSERT_TRUE(store.keepUnsavedChanges());
+    store.close();
+  }
+  const std::string keptFile = readText(path + "-unsaved");
+  {
+    // A run that does not see the kept changes.
+    std::filesystem::remove(path + "-unsaved");
+    ObjectStore store;
+    ASSERT_TRUE(store.open(path, {kConversation}));
+    store.create(kConversation)->setText("title", "T2");
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path + "-unsaved", keptFile));
+  }
+  {
+    // Only the conversations used: taken back, saved; the kill comes before the kept file goes.
+    ObjectStore store;
+    ASSERT_TRUE(store.open(path, {kConversation}));
+    EXPECT_EQ(titles(store), (std::vector<std::string>{"T2/", "Q1/"}));
+    ASSERT_TRUE(store.saveAndWait());
+    store.close();
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(path + "-unsaved", keptFile));
+  }
+  ObjectStore store;
+  ASSERT_TRUE(store.open(path, {kConversation, message}));
+  EXPECT_EQ(titles(store), (std::vector<std::string>{"T2/", "Q1/"}));
+  auto q1 = store.findFirstByField(kConversation, "title", store::Value(std::string("Q1"))).valueOr(nullptr);
+  ASSERT_TRUE(q1);
+  auto messages = store.findAll(message).valueOr({});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]->integer("conversation"), q1->objectId());
+  ASSERT_TRUE(store.saveAndWait());
+  EXPECT_FALSE(std::filesystem::exists(store.keptChangesPath()));
+}
+
 }  // namespace
 }  // namespace kept_changes_ends

@@ -955,14 +955,36 @@ TEST(StoreFault, ARoomCutShortKeepsWhatItSaysItKeeps) {
   ASSERT_TRUE(store.saveAndWait());
   store.close();
 
-  // Each size of room: what room() says fits is what write() takes in place, and no more.
+  // Each size of room: what room() says fits is what write() takes in place (the file no larger
+  // than the room, and read back whole), and a byte more is not (written as a new file, the room
+  // left as it was).
   for (const size_t size : {size_t{0}, size_t{24}, size_t{40}, size_t{1000}, size_t{99999}, size_t{100040}}) {
     SCOPED_TRACE(size);
-    const size_t room = store::UnsavedChanges::textRoom(size);
-    const std::string line = "kept " + std::to_string(room) + " 0123456789abcdef\n";
-    EXPECT_LE(room ? line.size() + room : 0, size);
-    const std::string more = "kept " + std::to_string(room + 1) + " 0123456789abcdef\n";
-    EXPECT_GT(more.size() + room + 1, size);
+    const std::string sized = dir.file("sized-" + std::to_string(size) + ".sqlite");
+    store::UnsavedChanges file(sized);
+    auto makeRoom = [&] {
+      std::filesystem::remove(file.path());
+      std::ofstream(file.roomPath(), std::ios::binary) << std::string(size, '\0');
+    };
+    makeRoom();
+    const size_t room = file.room();
+    EXPECT_EQ(room, store::UnsavedChanges::textRoom(size));
+    std::string back;
+    if (room > 0) {
+      const std::string fits(room, 'x');
+      ASSERT_TRUE(file.write(fits));
+      EXPECT_FALSE(std::filesystem::exists(file.roomPath()));
+      EXPECT_EQ(std::filesystem::file_size(file.path()), size);
+      ASSERT_EQ(file.read(back), store::UnsavedChanges::Found::Kept);
+      EXPECT_EQ(back, fits);
+    }
+    makeRoom();
+    const std::string over(room + 1, 'y');
+    ASSERT_TRUE(file.write(over));
+    EXPECT_EQ(std::filesystem::file_size(file.roomPath()), size);
+    EXPECT_EQ(std::filesystem::file_size(file.path()), over.size());
+    ASSERT_EQ(file.read(back), store::UnsavedChanges::Found::Kept);
+    EXPECT_EQ(back, over);
   }
 }
 
