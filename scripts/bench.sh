@@ -36,6 +36,12 @@ trap 'rm -rf "$work"' EXIT
 # Every benchmark works in a home of this run's, removed with it: never the person's own program home.
 mkdir -p "$work/home"
 export TVAPP_HOME=$work/home
+# Nor the person's own folders of the desktop's libraries: GLib's settings left their cache in
+# ~/.cache/dconf where no runtime folder is set (a session without a login manager).
+for kind in CACHE CONFIG DATA STATE; do
+  mkdir -p "$work/xdg/$kind"
+  export "XDG_${kind}_HOME=$work/xdg/$kind"
+done
 ratios=$work/ratios
 : >"$ratios"
 
