@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the test programs of the parts that start threads (the run loop, the HTTP client, the web
-# engine, the sound output, the recorder, the store) with ThreadSanitizer, in build/tsan, and runs
-# them. A change to those parts runs it before it lands; the sanitizer cannot share a build with
-# AddressSanitizer, and this build would not fit CI's time beside the test build. Arguments replace
-# the list of areas (scripts/tsan.sh net web); TSAN_JOBS sets the build's jobs.
+# engine, the sound output, the recorder and its camera, the chat's microphone, the store) with
+# ThreadSanitizer, in build/tsan, and runs them. A change to those parts runs it before it lands;
+# the sanitizer cannot share a build with AddressSanitizer, and this build would not fit CI's time
+# beside the test build. Arguments replace the list of areas (scripts/tsan.sh net web); TSAN_JOBS
+# sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=("$@")
 if [ ${#areas[@]} -eq 0 ]; then
-  areas=(foundation net web media recorder store)
+  # The capture threads: the recorder's camera and microphone (recorder), press-to-talk's (chat).
+  areas=(foundation net web media recorder chat store)
 fi
 jobs=${TSAN_JOBS:-$(nproc)}
 # The libraries the programs load when they draw, play, sound or show a page are built with them.

@@ -297,12 +297,16 @@ bool RunLoop::runOneTask() {
 
 size_t RunLoop::drain() {
   size_t ran = 0;
+  // Timers due when the drain began: on the real clock a repeating timer whose work outlasts its
+  // interval (the window drawing a live camera picture on a slow machine) is due again as soon as
+  // it has run, and would keep the drain, and whoever waits on it (the shell), turning for ever.
+  const double now = time();
   while (true) {
     if (runOneTask()) {
       ++ran;
       continue;
     }
-    if (TimerRef t = takeDue(time())) {
+    if (TimerRef t = takeDue(now)) {
       fireScheduled(t);
       ++ran;
       continue;

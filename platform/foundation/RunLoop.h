@@ -128,7 +128,8 @@ class RunLoop {
   void setTracking(bool tracking) { tracking_ = tracking; }
   bool isTracking() const { return tracking_; }
 
-  // Runs every queued task and every timer already due, without moving time. Returns how many ran.
+  // Runs every queued task and every timer already due when it is called, without moving time.
+  // Returns how many ran.
   size_t drain();
   // Manual clock only: moves time forward by `seconds`, firing due timers at their exact times.
   void advance(double seconds);

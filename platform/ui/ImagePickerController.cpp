@@ -1,6 +1,7 @@
 #include "platform/ui/ImagePickerController.h"
 
 #include "platform/foundation/ServiceHost.h"
+#include "platform/media/CaptureBackend.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,7 +18,14 @@ std::map<ImagePickerController::SourceType, bool>& unavailable() {
 }
 }  // namespace
 
-bool ImagePickerController::isSourceTypeAvailable(SourceType source) { return !unavailable()[source]; }
+bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
+  if (unavailable()[source]) return false;
+  // On the desktop's own devices the camera is there only when one is plugged in (or named); the
+  // stand-in back end always has its pattern.
+  if (source == SourceType::Camera && media::captureBackend() == media::CaptureBackend::Devices)
+    return !media::listCameraInputs().empty();
+  return true;
+}
 
 void ImagePickerController::setSourceTypeAvailableForTesting(SourceType source, bool available) {
   unavailable()[source] = !available;

@@ -21,13 +21,14 @@ class ImagePickerControllerDelegate {
   virtual void imagePickerDidCancel(ImagePickerController&) {}
 };
 
-// The camera and the photo-library pickers, presented modally by a screen. There is no camera or
-// library here: the person's side (tests, the shell) answers with pictures or a cancel, and says
-// which sources the device has.
+// The camera and the photo-library pickers, presented modally by a screen. The person's side (tests,
+// the shell) answers with pictures, the camera's shutter or a cancel.
 class ImagePickerController : public ViewController {
  public:
   enum class SourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
+  // The camera follows the capture back end (CaptureBackend.h): with the desktop's devices, only
+  // while a camera is found.
   static bool isSourceTypeAvailable(SourceType source);
   // Every source is available in a new application until a test says otherwise.
   static void setSourceTypeAvailableForTesting(SourceType source, bool available);

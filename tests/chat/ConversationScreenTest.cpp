@@ -22,12 +22,14 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
+#include "platform/media/CaptureBackend.h"
 #include "platform/media/ClockMedia.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
 #include "platform/store/UnsavedChanges.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/RichTextView.h"
@@ -1560,6 +1562,50 @@ TEST_F(ConversationScreenTest, TheAlbumPickerTakesOnePictureAndTheShellSaysSoWhe
   ASSERT_FALSE(screen->messageArray().empty());
   EXPECT_EQ(screen->messageArray()[0]->msg_type(), 2);
   EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// "拍照" on a desktop without a camera says the camera's sentence at once and opens no picker (a tap
+// that did nothing would leave the person guessing); with the stand-in camera chosen, the camera
+// picker comes up and its shutter sends what the camera saw.
+TEST_F(ConversationScreenTest, PhotoWithoutACameraIsSaidAtOnceAndTheStandInCameraSendsItsPicture) {
+  if (!media::listCameraInputs().empty()) GTEST_SKIP() << "this machine has a camera";
+  loginAsSample();
+  auto screen = open();
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommandForTesting(false);
+
+  media::setCaptureBackend(media::CaptureBackend::Devices);
+  ASSERT_TRUE(ui.driver.tap(screen->picBtn()));
+  settle();
+  ASSERT_TRUE(shell.execute("tap 拍照"));
+  settle();
+  ASSERT_FALSE(ui::AlertView::visibleAlerts().empty()) << out.str();
+  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->message(), "请检查相机权限设置后重新尝试");
+  EXPECT_EQ(ui::AlertView::visibleAlerts().back()->buttonTitles(), std::vector<std::string>{"好的"});
+  EXPECT_EQ(screen->navigationController()->presentedViewController(), nullptr);
+  ASSERT_TRUE(shell.execute("tap 好的"));
+  settle();
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  EXPECT_TRUE(funRequests("/message/postpicture").empty());
+  EXPECT_TRUE(screen->messageArray().empty());
+
+  media::setCaptureBackend(media::CaptureBackend::StandIn);
+  ASSERT_TRUE(ui.driver.tap(screen->picBtn()));
+  settle();
+  ASSERT_TRUE(shell.execute("tap 拍照"));
+  settle();
+  auto* picker = dynamic_cast<ui::ImagePickerController*>(screen->navigationController()->presentedViewController());
+  ASSERT_NE(picker, nullptr) << out.str();
+  EXPECT_EQ(picker->sourceType(), ui::ImagePickerController::SourceType::Camera);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+  ASSERT_TRUE(shell.execute("pick camera"));
+  ASSERT_TRUE(ui.loop.runUntil([&] { return funRequests("/message/postpicture").size() == 1; }, 60)) << out.str();
+  ASSERT_TRUE(ui.loop.runUntil([&] { return net::HttpClient::shared().pendingRequests() == 0; }, 60));
+  settle();
+  EXPECT_NE(out.str().find("pick: 1 picture from the camera"), std::string::npos) << out.str();
+  ASSERT_FALSE(screen->messageArray().empty());
+  EXPECT_EQ(screen->messageArray()[0]->msg_type(), 2);
 }
 
 // ---- Notices ----

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -96,6 +98,37 @@ TEST(RunLoop, RunUntilWaitsForWorkFromOtherThreads) {
 // another thread that fell between its last look at the queue and its sleep would leave it there.
 // Each post here waits until the one before has run, so the loop has gone back to sleep (or is on
 // its way) every time it comes; a burst comes while it is awake.
+// On the real clock a repeating timer whose work outlasts its interval (a window drawing a live
+// camera picture on a slow machine) is due again as soon as it has run: a drain runs what was due
+// when it began and returns, so whoever drains between its own steps (the shell) gets its turn.
+TEST(RunLoop, ADrainReturnsWhileARepeatingTimerOutlastsItsInterval) {
+  RunLoop loop;
+  std::atomic<int> fired{0};
+  bool posted = false;
+  auto timer = loop.scheduleTimer(0.001, true, [&](Timer&) {
+    ++fired;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  });
+  loop.post([&] { posted = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::atomic<bool> returned{false};
+  // A drain that never returns is ended by the process's own end, with the count it reached.
+  std::thread watch([&] {
+    for (int i = 0; i < 600 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!returned) {
+      std::fprintf(stderr, "the drain did not return: the timer fired %d times\n", fired.load());
+      std::_Exit(1);
+    }
+  });
+  loop.drain();
+  returned = true;
+  watch.join();
+  EXPECT_TRUE(posted);
+  EXPECT_GE(fired.load(), 1);
+  EXPECT_LE(fired.load(), 3);
+  timer->invalidate();
+}
+
 TEST(RunLoop, ASleepingLoopWakesForEveryPostAndTheQuitFromAnotherThread) {
   RunLoop loop;
   constexpr int kOneByOne = 300, kBurst = 100;

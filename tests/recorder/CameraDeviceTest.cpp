@@ -5,6 +5,7 @@
 #include "recorder/RecorderWorld.h"
 
 #include "support/AlertTaps.h"
+#include "support/Slowdown.h"
 
 #include "platform/media/CameraPattern.h"
 #include "platform/media/CaptureBackend.h"
@@ -125,7 +126,8 @@ TEST_F(CameraDeviceTest, ANamedInputIsShownLiveAndFilmedIntoTheSegmentAndTheJoin
   }
   EXPECT_GE(std::set<uint32_t>(segment.begin(), segment.end()).size(), segment.size() / 2);
   // At least the two seconds held (real seconds: more when the machine is slow to turn the loop).
-  EXPECT_GE(double(segment.back() - segment.front()) / 30, 1.5);
+  // Under ThreadSanitizer the input's own decoding falls that many times behind its rate.
+  EXPECT_GE(double(segment.back() - segment.front()) / 30, 1.5 / testing_support::kSlowdown);
 
   // The joined movie, which is what is uploaded, shows the same pictures.
   finish();

@@ -134,7 +134,7 @@ TEST_F(ProfileAndSettings, AnAvatarFromTheLibraryIsUploadedSquareAndThePageClose
   EXPECT_EQ(top<UserCenterController>(), centre.get());
   EXPECT_NE(UserService::sharedInstance().userInfo()->avatar.value_or("").find("avatar_1001_"), std::string::npos);
 
-  // Without a camera, "拍照" does nothing.
+  // Without a camera, "拍照" opens no picker and says why at once.
   auto again = std::make_shared<UserInfoEditController>();
   nav->pushViewController(again, false);
   pass();
@@ -143,6 +143,8 @@ TEST_F(ProfileAndSettings, AnAvatarFromTheLibraryIsUploadedSquareAndThePageClose
   ASSERT_TRUE(sb.driver.tapSheetButton("拍照"));
   pass();
   EXPECT_EQ(nav->presentedViewController(), nullptr);
+  ASSERT_TRUE(sb.driver.alert());
+  EXPECT_EQ(sb.driver.alert()->message(), "请检查相机权限设置后重新尝试");
 }
 
 TEST_F(ProfileAndSettings, LogoutEndsTheSessionRetagsPushAndReturnsToTheSignedOutCentre) {

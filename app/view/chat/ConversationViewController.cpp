@@ -724,7 +724,10 @@ void ConversationViewController::photoBtnTouch(ui::Button* sender) { photoSource
 void ConversationViewController::photoSource(int64_t source) {
   using Source = ui::ImagePickerController::SourceType;
   const Source type = source == 0 ? Source::Camera : Source::SavedPhotosAlbum;
-  if (!ui::ImagePickerController::isSourceTypeAvailable(type)) return;
+  if (!ui::ImagePickerController::isSourceTypeAvailable(type)) {
+    if (type == Source::Camera) AlertTool::showMessage(AlertTool::kNoCameraText);
+    return;
+  }
   if (type == Source::SavedPhotosAlbum && !ui::ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary))
     return;
   auto picker = std::make_shared<ui::ImagePickerController>(type);

@@ -18,6 +18,9 @@ class AlertTool {
   // Shown in place of an empty message or error text: a failure that says nothing leaves the user
   // guessing.
   static constexpr const char* kEmptyMessageText = "操作未能完成，请稍后再试";
+  // "拍照" on a machine without a camera: the person is told at once rather than left with a tap
+  // that does nothing (a desktop often has no camera at all).
+  static constexpr const char* kNoCameraText = "请检查相机权限设置后重新尝试";
 
   static std::shared_ptr<ui::AlertView> showMessage(const std::string& message);
   static std::shared_ptr<ui::AlertView> showMessage(const std::string& message,

@@ -821,7 +821,10 @@ void WebController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int6
   const std::string choice = sheet.buttonTitleAtIndex(buttonIndex);
   using Source = ui::ImagePickerController::SourceType;
   if (choice == "拍照") {
-    if (!ui::ImagePickerController::isSourceTypeAvailable(Source::Camera)) return;
+    if (!ui::ImagePickerController::isSourceTypeAvailable(Source::Camera)) {
+      AlertTool::showMessage(AlertTool::kNoCameraText);
+      return;
+    }
     presentPicker(std::make_shared<ui::ImagePickerController>(Source::Camera));
   } else if (choice == "从相册中选择") {
     if (!ui::ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary)) return;

@@ -562,7 +562,10 @@ void ShotEditController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet,
 }
 
 void ShotEditController::openPicker(ui::ImagePickerController::SourceType source) {
-  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) return;
+  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
+    if (source == ui::ImagePickerController::SourceType::Camera) AlertTool::showMessage(AlertTool::kNoCameraText);
+    return;
+  }
   auto picker = std::make_shared<ui::ImagePickerController>(source);
   picker->setDelegate(std::shared_ptr<ui::ImagePickerControllerDelegate>(shared_from_this(), this));
   picker->setAllowsMultipleSelection(source == ui::ImagePickerController::SourceType::PhotoLibrary);

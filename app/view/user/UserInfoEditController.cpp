@@ -191,7 +191,10 @@ void UserInfoEditController::actionSheetClickedButtonAtIndex(ui::ActionSheet&, i
 }
 
 void UserInfoEditController::pickFrom(ui::ImagePickerController::SourceType source) {
-  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) return;
+  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
+    if (source == ui::ImagePickerController::SourceType::Camera) AlertTool::showMessage(AlertTool::kNoCameraText);
+    return;
+  }
   auto picker = std::make_shared<ui::ImagePickerController>(source);
   picker->setDelegate(std::shared_ptr<ui::ImagePickerControllerDelegate>(shared_from_this(), this));
   picker->setAllowsEditing(true);

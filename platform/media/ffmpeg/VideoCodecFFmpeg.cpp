@@ -193,7 +193,16 @@ class Output {
                                 nullptr, nullptr, nullptr);
     if (!sws_) return "no picture converter";
     if (av_frame_make_writable(vframe_) < 0) return "out of memory";
-    const uint8_t* src[1] = {rgb};
+    if (stride <= 0 || h <= 0) return "no picture";
+    // The converter's vector readers take bytes past a row's end, which after the last row are
+    // past the caller's buffer: a crash wherever that buffer ends on a page (the camera's pictures
+    // are whole pages). It reads a copy with room after it.
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+    const size_t room = std::max<size_t>(static_cast<size_t>(stride), AV_INPUT_BUFFER_PADDING_SIZE);
+    padded_.resize(bytes + room);
+    std::copy_n(rgb, bytes, padded_.begin());
+    std::fill(padded_.begin() + static_cast<std::ptrdiff_t>(bytes), padded_.end(), uint8_t(0));
+    const uint8_t* src[1] = {padded_.data()};
     int strides[1] = {stride};
     sws_scale(sws_, src, strides, 0, h, vframe_->data, vframe_->linesize);
     vframe_->pts = index;
@@ -281,6 +290,7 @@ class Output {
   AVFrame* vframe_ = nullptr;
   AVFrame* aframe_ = nullptr;
   SwsContext* sws_ = nullptr;
+  std::vector<uint8_t> padded_;  // writePicture's copy of the picture, kept between pictures
   SwrContext* swr_ = nullptr;
   int frameSize_ = 1024;
   int64_t soundDone_ = 0;
