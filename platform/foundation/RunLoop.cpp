@@ -296,6 +296,12 @@ bool RunLoop::runOneTask() {
 }
 
 size_t RunLoop::drain() {
+  // On the system clock a repeating timer fires once a drain: one whose work outlasts its interval
+  // (the window's frame on a busy machine) is due again as soon as it returns, and would hold the
+  // loop here for good, every waiting command and condition with it. Met a second time, it goes
+  // back in its place and the drain ends; what else is due runs on the loop's next turn. A manual
+  // clock stands still while a timer works, and catches up on every firing it was moved past.
+  std::vector<const Timer*> repeated;
   size_t ran = 0;
   while (true) {
     if (runOneTask()) {
@@ -303,6 +309,13 @@ size_t RunLoop::drain() {
       continue;
     }
     if (TimerRef t = takeDue(time())) {
+      if (t->repeats_ && !clock_.isManual()) {
+        if (std::find(repeated.begin(), repeated.end(), t.get()) != repeated.end()) {
+          schedule(t);
+          return ran;
+        }
+        repeated.push_back(t.get());
+      }
       fireScheduled(t);
       ++ran;
       continue;
