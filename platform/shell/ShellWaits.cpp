@@ -41,7 +41,7 @@ bool screenSettled() {
   return net::HttpClient::shared().pendingRequests() == 0 && !screensMoving() &&
          net::FtpRequestQueue::transfersInFlight() == 0 && media::SerialQueue::pendingEverywhere() == 0 &&
          media::AssetExportSession::pendingExports() == 0 && ui::PhotoLibrary::pendingWrites() == 0 &&
-         ui::WebView::pagesInProgress() == 0;
+         ui::WebView::pagesInProgress() == 0 && ui::WebView::pagesAwaitingHeight() == 0;
 }
 // How many turns of `idle`'s step a screen stays settled before it counts as settled, on a manual
 // clock (each turn moves the clock on).
@@ -97,7 +97,8 @@ void Shell::idle(const std::string& argument) {
   auto& client = net::HttpClient::shared();
   const bool settled = foundation::RunLoop::main().clock().isManual() ? settleByClock(most) : settleByLook(most);
   // Said apart from a request: a page the engine has not drawn yet is no page to look at.
-  if (!settled && !screensMoving() && client.pendingRequests() == 0 && ui::WebView::pagesInProgress() > 0)
+  if (!settled && !screensMoving() && client.pendingRequests() == 0 &&
+      ui::WebView::pagesInProgress() + ui::WebView::pagesAwaitingHeight() > 0)
     out_ << "idle: a web page is still being drawn after " << most << " seconds\n";
   else if (!settled && screensMoving() && client.pendingRequests() == 0)
     out_ << "idle: animations still running after " << most << " seconds\n";

@@ -36,6 +36,8 @@ struct WebViewHost {
   // Held by the web views whose page is being laid out: one that outlives the application counts
   // itself out of nothing.
   std::shared_ptr<size_t> pagesInProgress = std::make_shared<size_t>(0);
+  // The views whose page's new height is still to come, held as the count above.
+  std::shared_ptr<std::vector<const WebView*>> awaitingHeight = std::make_shared<std::vector<const WebView*>>();
 };
 
 WebViewHost& host() { return foundation::ServiceHost::current().service<WebViewHost>(); }
@@ -531,6 +533,9 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
       v->setContentHeight(contentHeight);
     v->setNeedsDisplay();
   }
+  void pageSizePending(bool pending) override {
+    if (auto v = alive()) v->setHeightPending(pending);
+  }
   void pageDialog(uint64_t dialog, const std::string& message, bool confirm,
                   const std::optional<std::string>& prompt) override {
     if (auto v = alive()) v->engineDialog(dialog, message, confirm, prompt);
@@ -561,12 +566,31 @@ WebView::~WebView() {
   // The page goes with the view; its panels must not outlive it.
   for (auto& [id, close] : pageDialogs_) close();
   setEngineBusy(false);
+  setHeightPending(false);
   forgetSilence();
   forgetResubmitQuestion();
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
 
 size_t WebView::pagesInProgress() { return *host().pagesInProgress; }
+
+size_t WebView::pagesAwaitingHeight() {
+  // A page out of sight (under the screen opened over it) may wait for its picture as long as the
+  // engine rests: nobody looks at it.
+  const auto& views = *host().awaitingHeight;
+  return std::count_if(views.begin(), views.end(), [](const WebView* v) { return v->window() != nullptr; });
+}
+
+void WebView::setHeightPending(bool pending) {
+  if (pending == heightPending_) return;
+  heightPending_ = pending;
+  if (pending) {
+    heightList_ = host().awaitingHeight;
+    host().awaitingHeight->push_back(this);
+  } else if (auto views = heightList_.lock()) {
+    views->erase(std::remove(views->begin(), views->end(), this), views->end());
+  }
+}
 
 void WebView::setEngineBusy(bool busy) {
   if (busy == engineBusy_) return;
@@ -967,6 +991,8 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
 }
 
 void WebView::engineGone(const std::string& reason) {
+  // No picture comes from a process that ended.
+  setHeightPending(false);
   foundation::log::error("web page gone (" + reason + "): " + foundation::maskAddressSecrets(pageAddress()));
   // A page of ours out of sight (an article under the page opened over it) whose shared process
   // another page took down comes back by itself when shown, as a browser's tab in the background

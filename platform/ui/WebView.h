@@ -229,6 +229,10 @@ class WebView : public View, public TextInput {
   // How many engine pages are loading or have not yet drawn their loaded page (the shell's `idle`
   // waits for them).
   static size_t pagesInProgress();
+  // How many pages in a window have changed size in the engine while the picture that says their
+  // new height (and moves what is sized from it) has not come yet (the shell's `idle` waits for
+  // them too).
+  static size_t pagesAwaitingHeight();
   const ImageRef& engineFrame() const { return engineFrame_; }
   // Whether the engine has drawn the page on show since it loaded: a touch before it is lost, as
   // the page has not yet been laid out where the person sees it.
@@ -349,6 +353,10 @@ class WebView : public View, public TextInput {
   bool engineStarting_ = false;
   std::vector<std::pair<std::string, ScriptCompletion>> waitingScripts_;
   bool engineBusy_ = false;
+  // The engine has seen the page change size and its picture saying the new height is to come.
+  bool heightPending_ = false;
+  std::weak_ptr<std::vector<const WebView*>> heightList_;
+  void setHeightPending(bool pending);
   // Whether the engine's page was last loaded as a page of our own (in our pages' shared process).
   bool engineOwn_ = true;
   // How many loads the view has asked of the engine's page: what the engine tells of a load

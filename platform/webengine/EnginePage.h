@@ -55,6 +55,8 @@ struct PendingCall {
   std::weak_ptr<EnginePage> page;
   std::shared_ptr<Frame> frame;
   ScriptDone done;
+  // A picture's call: how many size changes of the document had been seen when it was asked for.
+  uint64_t resizes = 0;
 };
 
 // A page on the engine's thread. Its callbacks hold it through a weak reference, so a page that has
@@ -333,6 +335,11 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   bool leaving_ = false;
   void leave();
   bool frameInFlight_ = false;
+  // The document's size changes seen (its resize notices), and whether the program has been told
+  // that the picture saying the latest is still to come.
+  uint64_t resizes_ = 0;
+  bool sizePending_ = false;
+  void sizeSeen(bool pending);
   // The main frame's documents, counted as each commits (or a view kept aside is shown again), and
   // the one on show when the picture in flight was asked for: a picture that comes after another
   // document has taken its place shows a page that is gone, and is taken again.

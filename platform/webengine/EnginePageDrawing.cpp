@@ -18,6 +18,8 @@ void EnginePage::wake() {
         if (!self) return G_SOURCE_REMOVE;
         if (self->capture_.resting()) {
           self->frameTimer_ = 0;
+          // No picture comes now to say a size: the program is not kept waiting for one.
+          self->sizeSeen(false);
           return G_SOURCE_REMOVE;
         }
         self->frameTick();
@@ -36,7 +38,7 @@ void EnginePage::takeFrame() {
   // With the page's selection drawn (a word picked, a field's text chosen), as a browser shows it.
   webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING, nullptr, onSnapshot,
-                               engine_.holdCall({this, weak_from_this(), nullptr, nullptr}));
+                               engine_.holdCall({this, weak_from_this(), nullptr, nullptr, resizes_}));
 }
 
 void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
@@ -63,7 +65,8 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   // page function run from here (a replaced Array.prototype.join) would step with one several times
   // a second.
   webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, kOwnWorld, nullptr, nullptr,
-                                      onContentSize, self->engine_.holdCall({self.get(), self, frame, nullptr}));
+                                      onContentSize,
+                                      self->engine_.holdCall({self.get(), self, frame, nullptr, call->resizes}));
 }
 
 void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer data) {
@@ -80,14 +83,26 @@ void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer d
     self->wake();
     return;
   }
-  if (!self->capture_.isNew(frame, cw, ch)) return;
   // A copy of its own goes to the program: nothing the engine allocates is shared.
-  self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
+  if (self->capture_.isNew(frame, cw, ch))
+    self->tell([copy = Frame(*frame), cw, ch](PageListener& l) mutable { l.pageFrame(std::move(copy), cw, ch); });
+  // Measured after the document's last size change: the program has the size it came to.
+  if (call->resizes == self->resizes_) self->sizeSeen(false);
+}
+
+void EnginePage::sizeSeen(bool pending) {
+  if (pending) ++resizes_;
+  if (pending == sizePending_) return;
+  sizePending_ = pending;
+  tell([pending](PageListener& l) { l.pageSizePending(pending); });
 }
 
 void EnginePage::onResized(WebKitUserContentManager* content, WebKitJavascriptResult*, gpointer data) {
   auto self = static_cast<std::weak_ptr<EnginePage>*>(data)->lock();
-  if (self && self->view_ && webkit_web_view_get_user_content_manager(self->view_) == content) self->wake();
+  if (self && self->view_ && webkit_web_view_get_user_content_manager(self->view_) == content) {
+    self->sizeSeen(true);
+    self->wake();
+  }
 }
 
 void EnginePage::setViewport(double width, double height, double scale) {

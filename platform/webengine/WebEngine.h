@@ -144,6 +144,10 @@ class PageListener {
   virtual void pageFailed(const std::string& error, const std::string& url, const MainLoad& load) = 0;
   // A new picture of the part in sight, and the size of the whole page in points.
   virtual void pageFrame(Frame frame, double contentWidth, double contentHeight) = 0;
+  // The main frame's document changed its size and the picture that says the new size is still to
+  // come (true); false once a picture taken after the change was sent, or showed the size already
+  // sent, or the page rests with none to take.
+  virtual void pageSizePending(bool) {}
   // An alert (confirm false), a confirm or a prompt of the page's script; answered with
   // Page::answerDialog. A prompt (a confirm with `prompt`) holds the page's default answer.
   virtual void pageDialog(uint64_t dialog, const std::string& message, bool confirm,

@@ -256,6 +256,29 @@ TEST(RunLoop, NestedRunDeliversTimers) {
   EXPECT_TRUE(nestedSawIt);
 }
 
+// The window's frame timer on a busy machine: each frame takes longer than the display's interval,
+// so the timer is due again as soon as it returns. A command waiting on the loop still ends: the
+// frames go on, one a turn, and the condition is looked at between them. (Without the turn's limit
+// the loop fired the timer for good; the count stops it here so the test fails instead of hanging.)
+TEST(RunLoop, ARepeatingTimerSlowerThanItsIntervalLetsTheLoopTurn) {
+  RunLoop loop;
+  int frames = 0;
+  bool answered = false;
+  auto frame = loop.scheduleTimer(
+      0.001, true,
+      [&](Timer& t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (++frames == 500) t.invalidate();
+      },
+      RunLoopMode::Common);
+  loop.post([&] { loop.performAfter(0.01, [&] { answered = true; }); });
+  EXPECT_TRUE(loop.runUntil([&] { return answered; }, 60));
+  EXPECT_LT(frames, 500);
+  const int before = frames;
+  loop.drain();
+  EXPECT_LE(frames - before, 1);
+  frame->invalidate();
+}
 // The main thread is the installed main loop's thread; a worker is not.
 TEST(ThreadCheck, TheLoopThreadIsTheMainThreadAndAWorkerIsNot) {
   foundation::ManualClock clock;

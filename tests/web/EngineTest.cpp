@@ -996,3 +996,28 @@ TEST_F(EngineTest, AnArticleBodyIsAsTallAsItsPageWheneverItsHeightChanges) {
 }
 
 }  // namespace
+
+// The shell's `idle` after a page on show changed its size: it ends once the engine has said the
+// new height, not while the picture that says it is still to come. The page's own observer of its
+// size keeps its process busy a moment after the change, so that picture comes late.
+TEST_F(EngineTest, IdleWaitsForTheHeightOfAPageThatGrewAfterItSettled) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<html><body style='margin:0'><div id='d' style='height:300px;background:#0000ff'></div></body></html>", "");
+  std::ostringstream out;
+  shell::Shell shell(out);
+  shell.setPrintAfterEachCommandForTesting(false);
+  ASSERT_TRUE(shell.execute("idle 60"));
+  ASSERT_EQ(out.str(), "");
+  ASSERT_LT(view->scrollView().contentSize().height, 1000);
+  ASSERT_EQ(js(*view,
+               "new ResizeObserver(function () { if (document.getElementById('d').offsetHeight < 2000) return;"
+               " var t = Date.now(); while (Date.now() - t < 2000) {} }).observe(document.documentElement);"
+               "document.getElementById('d').style.height = '2400px'; 'grown'"),
+            "grown");
+  ASSERT_TRUE(waitFor([&] { return ui::WebView::pagesAwaitingHeight() > 0; }));
+  ASSERT_TRUE(shell.execute("idle 60"));
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(ui::WebView::pagesAwaitingHeight(), 0u);
+  EXPECT_EQ(view->scrollView().contentSize().height, 2400);
+}
