@@ -68,9 +68,9 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   if (self->caretArea_) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(self->view_);
     if (!self->caretHiding_)
-      self->caretHiding_ = webkit_user_style_sheet_new(
-          "*:focus{caret-color:transparent!important}",
-          WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      self->caretHiding_ = webkit_user_style_sheet_new("*:focus{caret-color:transparent!important}",
+                                                       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                       WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content, self->caretHiding_);
     self->frameInFlight_ = true;
     webkit_web_view_get_snapshot(self->view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
@@ -93,8 +93,8 @@ void EnginePage::onBareSnapshot(GObject* source, GAsyncResult* result, gpointer 
   }
   self->frameInFlight_ = false;
   if (self->caretHiding_)
-    webkit_user_content_manager_remove_style_sheet(
-        webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(source)), self->caretHiding_);
+    webkit_user_content_manager_remove_style_sheet(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(source)),
+                                                   self->caretHiding_);
   auto frame = std::make_shared<Frame>(*call->frame);
   if (surface) {
     const std::shared_ptr<Frame> bare = FrameCapture::pictureOf(surface, self->scale_);
