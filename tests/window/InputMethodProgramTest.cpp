@@ -1,6 +1,7 @@
-// Chinese typed into a web page's field through a real input method, as a desktop person types it:
-// ibus with its pinyin engine runs on the window's desktop, the keys go to it, its composition shows
-// in the page's field as the page's own while it is typed, and the chosen words arrive there.
+// A web page's field in the window as a desktop person meets it: clicked, its caret blinks in the
+// window's pixels; Chinese typed through a real input method (ibus with its pinyin engine on the
+// window's desktop) shows its composition in the field as the page's own while it is typed, and the
+// chosen words arrive there.
 #include "window/WindowProgram.h"
 
 #include <filesystem>
@@ -108,6 +109,46 @@ class InputMethodProgramTest : public WindowProgramTest {
     return answer;
   }
 };
+
+// A clicked empty field of a page shows its caret in the window's pixels in one half of the blink
+// and nothing in the other.
+TEST_F(InputMethodProgramTest, APagesFieldCaretBlinksInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages));
+  app.send(std::string("waitfor ") + kArticleWithAField);
+  app.send(std::string("tap ") + kArticleWithAField);
+  treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
+  app.send("idle 60");
+  const auto page = findView(parseTree(app.dump(60)), "WebView");
+  ASSERT_TRUE(page) << app.output();
+  ASSERT_EQ(pageAnswer("document.body.insertAdjacentHTML('afterbegin','<input id=\"said\" "
+                       "style=\"position:absolute;z-index:9;left:0;top:0;width:300px;height:60px;border:0;"
+                       "outline:none;background:#fff;caret-color:#000\">');window.scrollTo(0,0);'ok'"),
+            "ok")
+      << app.output();
+  click(ui::Rect(page->x() + 60, page->y() + 20, 20, 20));
+  ASSERT_EQ(pageAnswerWhen("document.activeElement.id", [](const auto& a) { return a == "said"; }), "said")
+      << app.output();
+  // The field's inside in the window's pixels (the caret stands at its left edge): dark pixels
+  // there are the caret's.
+  const int left = int(page->x() * kScale), top = int((page->y() + 2) * kScale);
+  const int right = int((page->x() + 298) * kScale), bottom = int((page->y() + 58) * kScale);
+  bool shown = false, hidden = false;
+  for (int i = 0; i < kLooksInAMinute && !(shown && hidden); ++i) {
+    if (i > 0) std::this_thread::sleep_for(kLookInterval);
+    int width = 0, height = 0;
+    const auto pixels = x.capture(std::stoul(windowId), width, height);
+    if (pixels.empty()) continue;
+    int dark = 0;
+    for (int y = top; y < bottom && y < height; ++y)
+      for (int px = left; px < right && px < width; ++px) {
+        const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(px)) * 4];
+        if (p[0] < 100 && p[1] < 100 && p[2] < 100) ++dark;
+      }
+    (dark > 0 ? shown : hidden) = true;
+  }
+  EXPECT_TRUE(shown) << "the caret is drawn in one half of the blink";
+  EXPECT_TRUE(hidden) << "and not in the other";
+}
 
 // "zhongguo" typed through ibus's pinyin engine into a page's field: while it is composed, the
 // field holds the composition as the page's own (the engine shows the words it would choose, 中国;
