@@ -31,8 +31,8 @@ class PinyinInputMethod {
     std::filesystem::create_directories(folder, made);
     // The session bus writes its address on its first line once it listens.
     const std::string busOut = folder + "/bus.txt";
-    started_.push_back(desktop_session::spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                              {}, busOut));
+    started_.push_back(
+        desktop_session::spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, {}, busOut));
     std::string bus;
     for (int i = 0; i < kLooksInAMinute && bus.empty(); ++i) {
       if (i > 0) std::this_thread::sleep_for(kLookInterval);
@@ -45,16 +45,13 @@ class PinyinInputMethod {
     }
     address_ = "unix:path=" + folder + "/ibus-socket";
     ::unlink((folder + "/ibus-socket").c_str());
-    environment_ = {"DISPLAY=" + display,
-                    "DBUS_SESSION_BUS_ADDRESS=" + bus,
-                    "IBUS_ADDRESS=" + address_,
-                    "HOME=" + folder,
-                    "XDG_CONFIG_HOME=" + folder + "/config",
-                    "XDG_CACHE_HOME=" + folder + "/cache",
-                    "XDG_RUNTIME_DIR=" + folder};
-    started_.push_back(desktop_session::spawn(
-        {"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--address=" + address_},
-        environment_, folder + "/ibus.txt"));
+    environment_ = {
+        "DISPLAY=" + display,       "DBUS_SESSION_BUS_ADDRESS=" + bus,       "IBUS_ADDRESS=" + address_,
+        "HOME=" + folder,           "XDG_CONFIG_HOME=" + folder + "/config", "XDG_CACHE_HOME=" + folder + "/cache",
+        "XDG_RUNTIME_DIR=" + folder};
+    started_.push_back(
+        desktop_session::spawn({"ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--address=" + address_},
+                               environment_, folder + "/ibus.txt"));
     // The pinyin engine, chosen once the daemon answers.
     for (int i = 0; i < kLooksInAMinute; ++i) {
       if (i > 0) std::this_thread::sleep_for(kLookInterval);
