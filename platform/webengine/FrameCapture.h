@@ -40,9 +40,10 @@ class FrameCapture {
   // The snapshot's pixels as the program's picture, drawn at `scale`; the snapshot is let go.
   static std::shared_ptr<Frame> pictureOf(cairo_surface_t* snapshot, double scale);
   // The caret's hidden half: where `shown` (drawn with the caret) and `bare` (the same moment drawn
-  // without caret or selection) differ, with `bare`'s pixels there, when they differ only about the
-  // caret's place the engine told (`caret`: x, y, width, height in pixels). A chosen text's
-  // highlight reaches beyond it: then nothing, as a selection does not blink.
+  // with the focused element's caret made clear) differ, with `bare`'s pixels there, when they
+  // differ only about the caret's place the engine told (`caret`: x, y, width, height in pixels).
+  // Anything else that changed between the two pictures (an animation) reaches beyond it: then
+  // nothing, and the caret stands still in that picture.
   struct Area {
     int x, y, width, height;
   };
