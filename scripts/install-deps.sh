@@ -2,8 +2,9 @@
 # Installs what the project needs from the distribution's packages. Idempotent: when every package
 # is present it does nothing and prints nothing. SDL2 is the window's and the sound's library; the
 # window tests run the application under Xvfb, click and type with xdotool and fill and read the
-# clipboard with xclip. WebKitGTK is the web views' engine (without a display it draws on a private
-# Xvfb). LLVM's disassembler reads the line tables of the objects for scripts/check-lookups.py.
+# clipboard with xclip; one types Chinese through ibus and its pinyin engine, on a session bus of
+# its own. WebKitGTK is the web views' engine (without a display it draws on a private Xvfb).
+# LLVM's disassembler reads the line tables of the objects for scripts/check-lookups.py.
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,7 @@ packages=(
   libzbar-dev libqrencode-dev
   libsdl2-dev libx11-dev
   xvfb xdotool xclip
+  dbus ibus ibus-libpinyin
   llvm
   libwebkit2gtk-4.1-dev
 )

@@ -1,5 +1,6 @@
 // The web view's drawer: the engine's picture of the page, or (without the engine) the page the page
 // side has read, as blocks laid out at the view's width.
+#include "platform/render/TextEditing.h"
 #include "platform/render/ViewDrawers.h"
 #include "platform/ui/WebView.h"
 
@@ -29,6 +30,13 @@ void drawWebView(const ui::WebView& view, DrawContext& context) {
     if (const auto& frame = view.engineFrame(); frame && !frame->isEmpty())
       canvas.drawImage(*frame, ui::Rect(b.x(), b.y(), frame->size().width, frame->size().height),
                        ContentMode::ScaleToFill);
+    // The page's caret blinks with the window's carets; every other picture shows it steady.
+    if (const auto& hidden = view.caretHidden();
+        hidden && !hidden->isEmpty() && showsTextEditing() && !caretShown() && view.isFirstResponder()) {
+      const ui::Rect at = view.caretHiddenAt();
+      canvas.drawImage(*hidden, ui::Rect(b.x() + at.x(), b.y() + at.y(), at.width(), at.height()),
+                       ContentMode::ScaleToFill);
+    }
     return;
   }
   const auto& boxes = view.pageBoxes();

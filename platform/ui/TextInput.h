@@ -135,6 +135,8 @@ class TextInput {
   virtual bool replaceText(TextRange range, const std::string& text) = 0;
   // A text set from outside: the caret goes to its end.
   void textWasSet();
+  // The caret or text moved where the input holds neither itself (a page's own field).
+  void editingChanged() { ++changes_; }
 
  private:
   // The place of the caret in the text after a move (UTF-16 units).

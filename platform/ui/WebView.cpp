@@ -527,6 +527,16 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
     auto v = alive();
     if (!v || frame.width <= 0 || frame.height <= 0) return;
     v->engineFrame_ = Image::withPixels(frame.width, frame.height, std::move(frame.rgba), frame.scale);
+    const Rect caretWas = v->caretHidden_ ? v->caretHiddenAt_ : Rect();
+    v->caretHidden_ = nullptr;
+    v->caretHiddenAt_ = Rect();
+    if (auto& hidden = frame.caretHidden; hidden && hidden->width > 0 && hidden->height > 0 && frame.scale > 0) {
+      const double s = frame.scale;
+      v->caretHiddenAt_ = Rect(hidden->x / s, hidden->y / s, hidden->width / s, hidden->height / s);
+      v->caretHidden_ = Image::withPixels(hidden->width, hidden->height, std::move(hidden->rgba), s);
+    }
+    // A caret moved (typing, a click) is shown at once, and blinks again from there.
+    if (v->caretHidden_ && v->caretHiddenAt_ != caretWas) v->editingChanged();
     v->engineFrameDocument_ = frame.document;
     if (!v->loading_) v->setEngineBusy(false);
     if (contentHeight > 0 && std::abs(contentHeight - v->scroll_->contentSize().height) > 0.5)

@@ -234,6 +234,10 @@ class WebView : public View, public TextInput {
   // them too).
   static size_t pagesAwaitingHeight();
   const ImageRef& engineFrame() const { return engineFrame_; }
+  // The picture's pixels about the page's caret without it (drawn over the picture in the caret's
+  // hidden half of its blink), and where they lie in the view's points; null where no caret shows.
+  const ImageRef& caretHidden() const { return caretHidden_; }
+  const Rect& caretHiddenAt() const { return caretHiddenAt_; }
   // Whether the engine has drawn the page on show since it loaded: a touch before it is lost, as
   // the page has not yet been laid out where the person sees it.
   bool isPageDrawn() const { return !loading_ && !engineBusy_ && engineFrame_ != nullptr; }
@@ -342,6 +346,8 @@ class WebView : public View, public TextInput {
   std::unique_ptr<webengine::Page> engine_;
   std::shared_ptr<EngineListener> engineListener_;
   ImageRef engineFrame_;
+  ImageRef caretHidden_;
+  Rect caretHiddenAt_;
   // The page's caret in the field being edited, and whether an input method's composition is there.
   std::optional<Rect> pageCaret_;
   bool pageComposing_ = false;

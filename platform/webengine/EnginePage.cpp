@@ -282,6 +282,8 @@ void EnginePage::destroy() {
   kept_.clear();
   for (auto& [number, known] : items_) g_object_unref(known.item);
   items_.clear();
+  if (caretHiding_) webkit_user_style_sheet_unref(caretHiding_);
+  caretHiding_ = nullptr;
 }
 
 void EnginePage::forgetViewState() {
@@ -299,6 +301,7 @@ void EnginePage::forgetViewState() {
   // Input for a view that goes goes nowhere.
   personsInput_ = 0;
   tap_.reset();
+  caretArea_.reset();
   frameOrigins_.clear();
   frameDocuments_.clear();
   framesCounted_.clear();

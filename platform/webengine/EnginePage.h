@@ -182,6 +182,11 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   void watchClicks();
   void lookAtClicks();
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
+  // The same moment drawn without caret or selection, for the caret's hidden half.
+  static void onBareSnapshot(GObject*, GAsyncResult*, gpointer);
+  // The whole page's size is measured for the picture, then it goes out; `resizes` is the count of size
+  // changes seen when the picture was asked for.
+  void measure(std::shared_ptr<Frame> frame, uint64_t resizes);
   static void onContentSize(GObject*, GAsyncResult*, gpointer);
   // The main frame's document changed its size.
   static void onResized(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
@@ -340,6 +345,10 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   uint64_t resizes_ = 0;
   bool sizePending_ = false;
   void sizeSeen(bool pending);
+  // Where the engine last placed the caret of a field being edited (the view's pixels), if it has.
+  std::optional<FrameCapture::Area> caretArea_;
+  // What clears that caret for the picture of its hidden half.
+  WebKitUserStyleSheet* caretHiding_ = nullptr;
   // The main frame's documents, counted as each commits (or a view kept aside is shown again), and
   // the one on show when the picture in flight was asked for: a picture that comes after another
   // document has taken its place shows a page that is gone, and is taken again.

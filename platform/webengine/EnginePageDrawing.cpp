@@ -4,6 +4,7 @@
 
 #include "platform/webengine/EnginePageTell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace webengine {
@@ -60,13 +61,58 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
   }
   std::shared_ptr<Frame> frame = FrameCapture::pictureOf(surface, self->scale_);
   frame->document = self->pictureDocument_;
+  // Where a field is being edited, the same moment is drawn without its caret too: the program
+  // blinks the caret as a person's desktop does, while every picture it takes shows it steady. The
+  // engine draws a caret in every picture (its own blinking is off), so the focused element's caret
+  // is made clear for that one picture by a style sheet of the person's level, which no page's
+  // rule outweighs; the engine takes it before the picture, in order. A caret whose colour the page
+  // animates stays drawn in that picture: it then stands still, as it did.
+  if (self->caretArea_) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(self->view_);
+    if (!self->caretHiding_)
+      self->caretHiding_ = webkit_user_style_sheet_new("*:focus{caret-color:transparent!important}",
+                                                       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                       WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, self->caretHiding_);
+    self->frameInFlight_ = true;
+    webkit_web_view_get_snapshot(self->view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING, nullptr, onBareSnapshot,
+                                 self->engine_.holdCall({self.get(), self, frame, nullptr, call->resizes}));
+    return;
+  }
+  self->measure(std::move(frame), call->resizes);
+}
+
+void EnginePage::onBareSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = WebKitEngine::takeCall(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  auto self = call ? call->page.lock() : nullptr;
+  if (error) g_error_free(error);
+  if (!self) {
+    if (surface) cairo_surface_destroy(surface);
+    return;
+  }
+  self->frameInFlight_ = false;
+  if (self->caretHiding_)
+    webkit_user_content_manager_remove_style_sheet(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(source)),
+                                                   self->caretHiding_);
+  auto frame = std::make_shared<Frame>(*call->frame);
+  if (surface) {
+    const std::shared_ptr<Frame> bare = FrameCapture::pictureOf(surface, self->scale_);
+    if (self->caretArea_) frame->caretHidden = FrameCapture::caretHiddenOf(*frame, *bare, *self->caretArea_);
+  }
+  self->measure(std::move(frame), call->resizes);
+}
+
+void EnginePage::measure(std::shared_ptr<Frame> frame, uint64_t resizes) {
   // The whole page's size goes with the picture, so the program's scroller matches it. Measured
   // in the program's world: the engine runs a script it is asked for as a person's gesture, and a
   // page function run from here (a replaced Array.prototype.join) would step with one several times
   // a second.
-  webkit_web_view_evaluate_javascript(self->view_, FrameCapture::kContentSizeScript, -1, kOwnWorld, nullptr, nullptr,
+  webkit_web_view_evaluate_javascript(view_, FrameCapture::kContentSizeScript, -1, kOwnWorld, nullptr, nullptr,
                                       onContentSize,
-                                      self->engine_.holdCall({self.get(), self, frame, nullptr, call->resizes}));
+                                      engine_.holdCall({this, weak_from_this(), frame, nullptr, resizes}));
 }
 
 void EnginePage::onContentSize(GObject* source, GAsyncResult* result, gpointer data) {

@@ -149,6 +149,8 @@ void EnginePage::onCaretArea(gpointer page, int x, int y, int width, int height)
   auto self = static_cast<std::weak_ptr<EnginePage>*>(page)->lock();
   if (!self || self->scale_ <= 0) return;
   const double s = self->scale_;
+  self->caretArea_ = FrameCapture::Area{x, y, width, height};
+  self->wake();
   self->tell([x = x / s, y = y / s, w = width / s, h = height / s](PageListener& l) { l.pageCaret(x, y, w, h); });
 }
 

@@ -67,9 +67,46 @@ std::shared_ptr<Frame> FrameCapture::pictureOf(cairo_surface_t* snapshot, double
   return frame;
 }
 
+std::optional<Frame::CaretHidden> FrameCapture::caretHiddenOf(const Frame& shown, const Frame& bare, Area caret) {
+  if (shown.width != bare.width || shown.height != bare.height || shown.rgba.size() != bare.rgba.size())
+    return std::nullopt;
+  int left = shown.width, top = shown.height, right = -1, bottom = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    const size_t row = size_t(y) * size_t(shown.width) * 4;
+    for (int x = 0; x < shown.width; ++x) {
+      const size_t at = row + size_t(x) * 4;
+      if (shown.rgba[at] == bare.rgba[at] && shown.rgba[at + 1] == bare.rgba[at + 1] &&
+          shown.rgba[at + 2] == bare.rgba[at + 2])
+        continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  // The caret is drawn about its told place (a line a pixel or two wide beside it, smoothed).
+  const int margin = std::max(3, int(std::ceil(2 * shown.scale)));
+  if (left < caret.x - margin || right >= caret.x + std::max(caret.width, 1) + margin || top < caret.y - margin ||
+      bottom >= caret.y + std::max(caret.height, 1) + margin)
+    return std::nullopt;
+  Frame::CaretHidden hidden;
+  hidden.x = left;
+  hidden.y = top;
+  hidden.width = right - left + 1;
+  hidden.height = bottom - top + 1;
+  hidden.rgba.reserve(size_t(hidden.width) * size_t(hidden.height) * 4);
+  for (int y = top; y <= bottom; ++y) {
+    const auto from = bare.rgba.begin() + std::ptrdiff_t((size_t(y) * size_t(bare.width) + size_t(left)) * 4);
+    hidden.rgba.insert(hidden.rgba.end(), from, from + std::ptrdiff_t(hidden.width) * 4);
+  }
+  return hidden;
+}
+
 bool FrameCapture::isNew(const std::shared_ptr<const Frame>& frame, double contentWidth, double contentHeight) {
   const bool same = lastFrame_ && lastFrame_->document == frame->document && lastFrame_->width == frame->width &&
                     lastFrame_->height == frame->height && lastFrame_->rgba == frame->rgba &&
+                    lastFrame_->caretHidden.has_value() == frame->caretHidden.has_value() &&
                     contentWidth == lastContentW_ && contentHeight == lastContentH_;
   if (same) return false;
   lastFrame_ = frame;

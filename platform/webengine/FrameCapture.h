@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace webengine {
@@ -38,6 +39,15 @@ class FrameCapture {
   static std::pair<double, double> contentSizeOf(JSCValue* answer);
   // The snapshot's pixels as the program's picture, drawn at `scale`; the snapshot is let go.
   static std::shared_ptr<Frame> pictureOf(cairo_surface_t* snapshot, double scale);
+  // The caret's hidden half: where `shown` (drawn with the caret) and `bare` (the same moment drawn
+  // with the focused element's caret made clear) differ, with `bare`'s pixels there, when they
+  // differ only about the caret's place the engine told (`caret`: x, y, width, height in pixels).
+  // Anything else that changed between the two pictures (an animation) reaches beyond it: then
+  // nothing, and the caret stands still in that picture.
+  struct Area {
+    int x, y, width, height;
+  };
+  static std::optional<Frame::CaretHidden> caretHiddenOf(const Frame& shown, const Frame& bare, Area caret);
 
   // The page changed: it is looked at for a while longer.
   void changed() { lastChange_ = Clock::now(); }

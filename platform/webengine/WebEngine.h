@@ -83,6 +83,13 @@ struct Frame {
   uint64_t document = 0;
   // Row after row, four bytes a pixel (red, green, blue, alpha), opaque.
   std::vector<uint8_t> rgba;
+  // Where the focused field's caret is drawn, the pixels of that place without it (the caret's
+  // hidden half as the program blinks it), in the picture's pixels. Empty where no caret shows.
+  struct CaretHidden {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+  };
+  std::optional<CaretHidden> caretHidden;
 };
 
 enum class Pointer { Down, Move, Up };

@@ -188,8 +188,9 @@ foundation::Result<void> WebKitEngine::openDisplay(const std::string& name) {
     if (display_) gdk_display_manager_set_default_display(gdk_display_manager_get(), display_);
   }
   if (!display_) return foundation::Error{"the web engine finds no display"};
-  // A focused field's caret stands still: a blinking one would make every picture of a page with a
-  // field in focus new, and the page would never be at rest.
+  // A focused field's caret stands still in the engine's pictures: a blinking one would make every
+  // picture of a page with a field in focus new, and the page would never be at rest. The window
+  // blinks it on its own clock (EnginePage::onSnapshot).
   if (GtkSettings* settings = gtk_settings_get_for_screen(gdk_display_get_default_screen(display_)))
     g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
   // GDK reads the keyboard's map from the server the first time it is asked for (a key sent, a

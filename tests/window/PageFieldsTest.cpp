@@ -4,6 +4,8 @@
 // focus, however busy the page's process is.
 #include "web/EngineSupport.h"
 
+#include "platform/render/TextEditing.h"
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/window/WindowInput.h"
 
@@ -190,6 +192,62 @@ TEST_F(PageFieldsTest, APagesFieldShowsItsCaretSelectionAndAnInputMethodsComposi
   ASSERT_TRUE(answers(*view, "String(getSelection())", "欢迎"));
   EXPECT_TRUE(waitFor([&] { return shareOfColour(*view, line, 0xffffff) < before - 0.05; }))
       << "the chosen word is drawn on the selection's colour";
+}
+
+// A page's caret blinks in the window as the window's own carets do: its hidden half differs from
+// its shown half at the caret alone, and it is shown again at once where typing moved it. Every
+// other picture (the shell's, a test's) shows it steady, whatever the blink's phase.
+TEST_F(PageFieldsTest, APagesCaretBlinksInTheWindowAndStandsStillInOtherPictures) {
+  auto view = plainView();
+  view->loadHTMLString(
+      "<html><body style='margin:20px;background:#ffffff'>"
+      "<input id=f style='width:300px;height:40px;font-size:20px;border:0;outline:none;background:#ffffff;"
+      "color:#000000;caret-color:#000000'></body></html>",
+      "http://127.0.0.1/blink");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
+  window->layoutIfNeeded();
+  ASSERT_TRUE(click(*view, "#f"));
+  ASSERT_TRUE(waitForPage(*view, "document.activeElement == f && document.hasFocus()"));
+  ASSERT_TRUE(waitFor([&] { return view->caretHidden() != nullptr; })) << "the caret's hidden half came";
+
+  render::RenderOptions options;
+  options.scale = 2;
+  const render::ViewRenderer renderer(options);
+  // The view drawn as the window draws it (`editing`) or as any other picture is, in a phase.
+  auto picture = [&](bool editing, bool shown) {
+    render::setShowsTextEditing(editing);
+    render::setCaretShown(shown);
+    auto pixels = renderer.snapshot(*view).rgba();
+    render::setShowsTextEditing(false);
+    render::setCaretShown(true);
+    return pixels;
+  };
+  const auto shown = picture(true, true), hidden = picture(true, false);
+  EXPECT_EQ(picture(false, false), shown) << "a picture outside the window shows the caret steady";
+  EXPECT_EQ(picture(false, true), shown);
+  ASSERT_NE(shown, hidden) << "the caret's two halves differ";
+  // They differ about the caret's place alone, and the hidden half is the field's white there.
+  ASSERT_TRUE(view->pageCaret());
+  const ui::Rect caret = view->pageCaret()->insetBy(-3, -3);
+  const int width = int(view->bounds().width() * 2);
+  int differing = 0;
+  for (size_t at = 0; at + 3 < shown.size(); at += 4) {
+    if (shown[at] == hidden[at] && shown[at + 1] == hidden[at + 1] && shown[at + 2] == hidden[at + 2]) continue;
+    ++differing;
+    const ui::Point point{double(at / 4 % size_t(width)) / 2, double(at / 4 / size_t(width)) / 2};
+    EXPECT_TRUE(caret.contains(point)) << point.x << "," << point.y;
+    EXPECT_GT(hidden[at] + hidden[at + 1] + hidden[at + 2], 3 * 230) << point.x << "," << point.y;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(differing, 0);
+
+  // Typing moves the caret: it blinks again from its new place, where it is shown at once.
+  const ui::Rect before = view->caretHiddenAt();
+  const uint64_t changes = view->editingChanges();
+  EXPECT_TRUE(input.text("ab"));
+  ASSERT_TRUE(answers(*view, "f.value", "ab"));
+  EXPECT_TRUE(waitFor([&] { return view->caretHidden() && view->caretHiddenAt().x() > before.x(); }));
+  EXPECT_GT(view->editingChanges(), changes) << "the window's blink starts again from the shown half";
 }
 
 }  // namespace page_fields_test

@@ -114,9 +114,9 @@ class WindowProgramTest : public ::testing::Test {
   enum class Stacks { Fast, WholeForWebPages };
   // The program in its window, run before (no welcome pages) and past the start-up advert: use
   // with ASSERT_NO_FATAL_FAILURE.
-  void startPastTheAdvert(Stacks stacks = Stacks::Fast) {
+  void startPastTheAdvert(Stacks stacks = Stacks::Fast, const std::vector<std::string>& environment = {}) {
     startedBefore();
-    ASSERT_TRUE(startApp({}, stacks));
+    ASSERT_TRUE(startApp({}, stacks, environment));
     windowId = waitForWindow();
     ASSERT_FALSE(windowId.empty()) << app.output();
     pastTheAdvert();
@@ -137,10 +137,12 @@ class WindowProgramTest : public ::testing::Test {
   // every allocation it answers too late for the clicks. A run that shows a web page takes whole
   // stacks all the same: the script engine's libraries have no frame pointers, and the blocks they
   // keep are suppressed by their engine's functions, which a cut stack does not reach.
-  bool startApp(std::vector<std::string> more = {}, Stacks stacks = Stacks::Fast) {
+  bool startApp(std::vector<std::string> more = {}, Stacks stacks = Stacks::Fast,
+                const std::vector<std::string>& desktop = {}) {
     std::vector<std::string> args = {"--window", "--home", home, "--config-host", station.hostUrl("config")};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<std::string> environment = {x.environment()};
+    environment.insert(environment.end(), desktop.begin(), desktop.end());
     if (const char* given = std::getenv("LSAN_OPTIONS")) {
       std::string options = given;
       if (stacks == Stacks::Fast)
