@@ -529,7 +529,7 @@ TEST_F(ShellOnAHomeScreen, IdleWaitsForAPresentationAndAScreenChangeToCome) {
       << out.str();
 
   // An alert's words are on screen as any view's: its title, a part of its message, its button.
-  for (const std::string& words : {"无法打开", "连接服务器", "重试"}) {
+  for (const std::string words : {"无法打开", "连接服务器", "重试"}) {
     SCOPED_TRACE(words);
     ui::ViewController::performScreenChangeAfter(
         0.5, [] { ui::AlertView::make("无法打开", "无法连接服务器。", nullptr, "重试")->show(); });
