@@ -782,6 +782,14 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
       engine_->decide(decision, true);
     return;
   }
+  // The page's own reload of a form's answer: the engine would fetch the answer's address without
+  // the form (the site gets a GET it never offered, the answer on show is lost). It goes as 刷新
+  // does: the person is asked, and only 重新提交 sends the form again.
+  if (type == WebViewNavigationType::Reload && !details.redirect && !carriesBody && showsPostedAnswer(url)) {
+    if (engine_) engine_->decide(decision, false);
+    reload();
+    return;
+  }
   // A window a frame opened on the person's tap in it was not opened: the person hears why nothing
   // came.
   if (details.refusedWindow) {
@@ -840,6 +848,14 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
   // answer is known as one when its page comes.
   if (carriesBody && !details.redirect) postedStep_ = url;
   engine_->decide(decision, true);
+}
+
+bool WebView::showsPostedAnswer(const std::string& url) const {
+  if (history_.empty()) return false;
+  const uint64_t item = current().item;
+  if (!item || std::find(postedItems_.begin(), postedItems_.end(), item) == postedItems_.end()) return false;
+  auto document = [](std::string_view address) { return std::string(address.substr(0, address.find('#'))); };
+  return document(url) == document(pageAddress());
 }
 
 void WebView::askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep) {

@@ -311,6 +311,8 @@ class WebView : public View, public TextInput {
   // question's buttons), and unsent when the person goes on meanwhile.
   // `ofStep`: the step is the program's own back or forward, whose page the person was on stays
   // on show when the answer is no.
+  // Whether `url` is the page on show and that page is a form's answer.
+  bool showsPostedAnswer(const std::string& url) const;
   void askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep);
   void answerResubmit(bool send);
   void forgetResubmitQuestion();
