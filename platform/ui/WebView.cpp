@@ -432,11 +432,6 @@ constexpr const char* kFormNotSentTitle = "温馨提示";
 constexpr const char* kFormNotSentText = "此表单无法从本页发送到该网站，内容未发出";
 constexpr const char* kLinkRefusedTitle = "温馨提示";
 constexpr const char* kLinkRefusedText = "无法打开此链接";
-// A form's answer stepped back or forward to is asked for by sending the form again.
-constexpr const char* kResubmitTitle = "温馨提示";
-constexpr const char* kResubmitText = "此网页需要重新提交表单，重新提交吗？";
-constexpr const char* kResubmitButton = "重新提交";
-constexpr const char* kResubmitCancel = "取消";
 
 // A tap on the page, which knows when its finger came down: the press belongs to the document on
 // screen then, however late the page's process takes it.
@@ -816,6 +811,14 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
       engine_->decide(decision, true);
     return;
   }
+  // The page's own reload of a form's answer: the engine would fetch the answer's address without
+  // the form (the site gets a GET it never offered, the answer on show is lost). It goes as 刷新
+  // does: the person is asked, and only 重新提交 sends the form again.
+  if (type == WebViewNavigationType::Reload && !details.redirect && !carriesBody && showsPostedAnswer(url)) {
+    if (engine_) engine_->decide(decision, false);
+    reload();
+    return;
+  }
   // A window a frame opened on the person's tap in it was not opened: the person hears why nothing
   // came.
   if (details.refusedWindow) {
@@ -876,56 +879,42 @@ void WebView::engineNavigation(uint64_t decision, const std::string& url, WebVie
   engine_->decide(decision, true);
 }
 
+bool WebView::showsPostedAnswer(const std::string& url) const {
+  if (history_.empty()) return false;
+  const uint64_t item = current().item;
+  if (!item || std::find(postedItems_.begin(), postedItems_.end(), item) == postedItems_.end()) return false;
+  auto document = [](std::string_view address) { return std::string(address.substr(0, address.find('#'))); };
+  return document(url) == document(pageAddress());
+}
+
 void WebView::askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep) {
   // One question at a time: one asked before goes unsent.
   forgetResubmitQuestion();
-  class Answer : public AlertViewDelegate {
-   public:
-    explicit Answer(std::weak_ptr<Responder> view) : view_(std::move(view)) {}
-    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
-      auto view = std::static_pointer_cast<WebView>(view_.lock());
-      // A question taken down because the person went on asks nothing.
-      if (!view || view->resubmitQuestion_.get() != &alert) return;
-      view->resubmitQuestion_.reset();
-      view->answerResubmit(index >= 0 && index != alert.cancelButtonIndex());
-    }
-
-   private:
-    std::weak_ptr<Responder> view_;
-  };
-  resubmitDecision_ = decision;
-  resubmitAsked_ = asked;
-  resubmitOfStep_ = ofStep;
-  resubmitAnswer_ = std::make_shared<Answer>(weak_from_this());
-  resubmitQuestion_ =
-      AlertView::make(kResubmitTitle, kResubmitText, resubmitAnswer_, std::string(kResubmitCancel), {kResubmitButton});
-  // Return sends nothing: only a tap sends the form again.
-  resubmitQuestion_->setDefaultButtonIndex(resubmitQuestion_->cancelButtonIndex());
   // The page waits for the person now, not for the engine.
   setEngineBusy(false);
   foundation::log::info("a form's page asks to send the form again; the person is asked: " +
                         foundation::maskAddressSecrets(asked.url));
-  resubmitQuestion_->show();
+  resubmit_.ask(decision, asked, ofStep);
 }
 
-void WebView::answerResubmit(bool send) {
-  const uint64_t decision = std::exchange(resubmitDecision_, 0);
+void WebView::answerResubmit(uint64_t decision, bool send) {
+  auto keep = weak_from_this().lock();
   if (!decision || !engine_) return;
+  const WebRequest& asked = resubmit_.asked();
   if (send) {
-    foundation::log::info("the form is sent again, as the person said: " +
-                          foundation::maskAddressSecrets(resubmitAsked_.url));
-    loaded_.push_back(resubmitAsked_);
+    foundation::log::info("the form is sent again, as the person said: " + foundation::maskAddressSecrets(asked.url));
+    loaded_.push_back(asked);
     engine_->decide(decision, true);
     return;
   }
-  foundation::log::info("the form is not sent again: " + foundation::maskAddressSecrets(resubmitAsked_.url));
+  foundation::log::info("the form is not sent again: " + foundation::maskAddressSecrets(asked.url));
   engine_->decide(decision, false);
-  if (resubmitOfStep_) stepStopped();
+  if (resubmit_.ofStep()) stepStopped();
 }
 
 void WebView::resubmitQuestionOvertaken() {
-  if (!resubmitDecision_) return;
-  const bool ofStep = resubmitOfStep_;
+  if (!resubmit_.decision()) return;
+  const bool ofStep = resubmit_.ofStep();
   foundation::log::info("the page moved on while asked about its form: nothing is sent");
   forgetResubmitQuestion();
   if (ofStep) {
@@ -935,13 +924,8 @@ void WebView::resubmitQuestionOvertaken() {
 }
 
 void WebView::forgetResubmitQuestion() {
-  if (auto question = std::move(resubmitQuestion_)) {
-    resubmitQuestion_.reset();
-    question->dismissWithClickedButtonIndex(-1, false);
-  }
   // Unanswered, nothing is sent.
-  if (const uint64_t decision = std::exchange(resubmitDecision_, 0); decision && engine_)
-    engine_->decide(decision, false);
+  if (const uint64_t decision = resubmit_.takeDown(); decision && engine_) engine_->decide(decision, false);
 }
 
 void WebView::stepStopped() {
@@ -1022,13 +1006,9 @@ void WebView::didMoveToWindow() {
   View::didMoveToWindow();
   // Taken off the screen (a screen opened over it, a notification's page): a question about its
   // form is not left over another screen, where it would send the form from a page out of sight.
-  if (!window() && resubmitDecision_) {
+  if (!window() && resubmit_.decision()) {
     foundation::log::info("the web page left the screen while asked about its form: nothing is sent");
-    if (auto question = std::move(resubmitQuestion_)) {
-      resubmitQuestion_.reset();
-      question->dismissWithClickedButtonIndex(-1, false);
-    }
-    answerResubmit(false);
+    answerResubmit(resubmit_.takeDown(), false);
   }
   if (!window() || !reloadWhenShown_) return;
   // After the move into the window has ended: the load asks the screen, which is still arriving.

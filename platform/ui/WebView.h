@@ -5,6 +5,7 @@
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageHistory.h"
+#include "platform/ui/ResubmitQuestion.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 
@@ -315,12 +316,14 @@ class WebView : public View, public TextInput {
   void engineTitleChanged(const std::string& title);
   void askAboutSilentPage();
   void forgetSilence();
+  // Whether `url` is the page on show and that page is a form's answer.
+  bool showsPostedAnswer(const std::string& url) const;
   // A form's answer stepped to would send the form again: held until the person says (the
   // question's buttons), and unsent when the person goes on meanwhile.
   // `ofStep`: the step is the program's own back or forward, whose page the person was on stays
   // on show when the answer is no.
   void askToResubmit(uint64_t decision, const WebRequest& asked, bool ofStep);
-  void answerResubmit(bool send);
+  void answerResubmit(uint64_t decision, bool send);
   void forgetResubmitQuestion();
   // The view moves on otherwise than by the question (the page's own step, the program's load or
   // reload): the question goes unanswered, nothing is sent, and the page the person was on is the
@@ -380,11 +383,7 @@ class WebView : public View, public TextInput {
   std::shared_ptr<AlertViewDelegate> silenceAnswer_;
   std::shared_ptr<Label> failureLabel_;
   // The question about sending a form again, the engine's step it holds and what the step asks.
-  std::shared_ptr<AlertView> resubmitQuestion_;
-  std::shared_ptr<AlertViewDelegate> resubmitAnswer_;
-  uint64_t resubmitDecision_ = 0;
-  bool resubmitOfStep_ = false;
-  WebRequest resubmitAsked_;
+  ResubmitQuestion resubmit_{[this](uint64_t decision, bool send) { answerResubmit(decision, send); }};
   // The address a form was last sent to (its body let go), until the main frame's page comes; and
   // the engine's steps that are a form's answer, which a reload sends again only when asked.
   std::string postedStep_;

@@ -24,18 +24,18 @@ constexpr const char* kClickTakenScript =
 // Judges a person's press where the page's process takes it, in the program's own world, before any
 // listener of the page's or of the program's: a press made before the document began (its time is
 // when the person pressed) was made on the document before, and goes nowhere here, with its release
-// and its click; a page's script can neither see this nor make a trusted event. A time a minute or
-// more before the document, or none the engine could read (0), is no such press: the clock it was
-// read on has wrapped, and the press is taken.
+// and its click; a page's script can neither see this nor make a trusted event. The engine gives a
+// press made before the document's time origin (which the link's step sets, often after a quick
+// second click) the time 0, so that one is refused too. The engine may time the pointer's event and
+// the mouse's event of one press apart: either one made early refuses the press.
 constexpr const char* kPressJudgeScript =
     "(function () {"
-    "  var start = performance.now(), refused = false;"
+    "  var start = performance.now(), refused = false, pointerDown = false;"
     "  function judge(e) {"
     "    if (!e.isTrusted) return;"
-    "    if (e.type === 'pointerdown' || e.type === 'mousedown') {"
-    "      var t = e.timeStamp;"
-    "      refused = t > 0 && t < start && start - t < 60000;"
-    "    }"
+    "    var early = e.timeStamp < start;"
+    "    if (e.type === 'pointerdown') { refused = early; pointerDown = true; }"
+    "    else if (e.type === 'mousedown') { refused = (pointerDown && refused) || early; pointerDown = false; }"
     "    if (!refused) return;"
     "    e.stopImmediatePropagation();"
     "    e.preventDefault();"

@@ -11,9 +11,12 @@ void EventTranslator::sendButton(const EventTarget& target, GdkEventType type, d
   if (!window) return;
   GdkEvent* event = gdk_event_new(type);
   // The engine reads an event's time as the monotonic clock's milliseconds: the page's process
-  // stamps the page's events with it.
+  // stamps the page's events with it, and refuses a press made before its document began. Past what
+  // the event's field holds (some fifty days after the machine started) the time would read as long
+  // ago, and every press would be refused: the engine then stamps the event as it takes it.
   const int64_t current = g_get_monotonic_time();
-  const auto now = guint32((at > 0 && at <= current ? at : current) / 1000);
+  const int64_t ms = (at > 0 && at <= current ? at : current) / 1000;
+  const auto now = current / 1000 <= int64_t(G_MAXUINT32) ? guint32(ms) : guint32(GDK_CURRENT_TIME);
   if (type == GDK_MOTION_NOTIFY) {
     event->motion.window = GDK_WINDOW(g_object_ref(window));
     event->motion.send_event = TRUE;

@@ -938,10 +938,9 @@ TEST_F(PageHistoryTest, TheQuestionAboutAFormGoesWithItsStepAndAReloadOfTheAnswe
   ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
   ASSERT_EQ(posts(), 1);
 
-  // 刷新 on the answer asks; 取消 keeps the answer as it is, nothing sent, nothing asked by GET.
-  // The page's own location.reload() is not asked about yet (the engine reloads it without a
-  // question): only 刷新 is tried.
-  for (const bool byPage : {false}) {
+  // 刷新 on the answer asks, and so does the page's own location.reload(); 取消 keeps the answer as it
+  // is, nothing sent, nothing asked by GET.
+  for (const bool byPage : {false, true}) {
     SCOPED_TRACE(byPage ? "the page's own location.reload()" : "刷新");
     if (byPage) {
       view.evaluateJavaScript("location.reload()");

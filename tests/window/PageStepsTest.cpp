@@ -42,46 +42,75 @@ class PageStepsTest : public web_test::EngineStartedWorld {
   std::shared_ptr<ui::ViewController> root_;
 };
 
-// The link's page comes between the two clicks and is not drawn yet (its process is busy): the
-// second click was made on the link, and goes nowhere rather than to what lies there on the page
-// that came.
+// A double click on a link is one step, whenever the link's page comes. Both clicks are made before
+// the view knows of the link's page, whose process then is busy in its script: let go at once, or
+// the second let go only once the page that came is drawn (the engine hands it over late, aimed at
+// the page on show by then). The second press was made on the link, and goes nowhere rather than to
+// what lies there on the page that came; a click of the person's own there is taken.
 TEST_F(PageStepsTest, ADoubleClickOnALinkIsOneStep) {
-  web_test::StationHold hold(station, "steps-hold");
-  auto thirdAsked = std::make_shared<std::atomic<int>>(0);
   const std::string block = "style='display:block;width:300px;height:160px;background:#cde'";
-  serve("steps-first",
-        "<html><body style='margin:0'><a id=go href='steps-second' " + block + ">下一页</a></body></html>");
-  serve("steps-second",
-        "<html><head><title>第二页</title><script>var presses = 0;"
-        "addEventListener('mousedown', function (e) { if (e.isTrusted) presses++; }, true);"
-        "var x = new XMLHttpRequest(); x.open('GET', 'steps-hold?' + Date.now(), false);"
-        "try { x.send(); } catch (e) {}</script></head>"
-        "<body style='margin:0'><a id=next href='steps-third' " +
-            block + ">再下一页</a></body></html>");
-  serve("steps-third", "<html><head><title>第三页</title></head><body>第三页</body></html>", thirdAsked);
+  struct Way {
+    const char* name;
+    bool secondLetGoLate;
+  };
+  int n = 0;
+  for (const Way& way : {Way{"both clicks sent at once", false}, Way{"the second let go after the page came", true}}) {
+    SCOPED_TRACE(way.name);
+    const std::string at = std::to_string(++n);
+    web_test::StationHold hold(station, "steps-hold" + at);
+    auto thirdAsked = std::make_shared<std::atomic<int>>(0);
+    serve("steps-first" + at,
+          "<html><body style='margin:0'><a id=go href='steps-second" + at + "' " + block + ">下一页</a></body></html>");
+    serve("steps-second" + at,
+          "<html><head><title>第二页</title><script>var presses = 0;"
+          "addEventListener('mousedown', function (e) { if (e.isTrusted) presses++; }, true);"
+          "var x = new XMLHttpRequest(); x.open('GET', 'steps-hold" +
+              at +
+              "?' + Date.now(), false);"
+              "try { x.send(); } catch (e) {}</script></head>"
+              "<body style='margin:0'><a id=next href='steps-third" +
+              at + "' " + block + ">再下一页</a><div id=pad " + block + ">这里</div></body></html>");
+    serve("steps-third" + at, "<html><head><title>第三页</title></head><body>第三页</body></html>", thirdAsked);
 
-  auto view = plainView();
-  view->loadRequest(station.hostUrl("mob") + "steps-first");
-  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn(); }));
-  window->layoutIfNeeded();
-  auto at = drawnAt(*view, "#go");
-  ASSERT_TRUE(at);
-  input.press(*at);
-  input.release(*at);
-  // The link's page has come (the view holds a step back to the first) and waits in its script.
-  ASSERT_TRUE(waitFor([&] { return view->canGoBack() && hold.asked() > 0; }));
-  input.press(*at, 2);
-  input.release(*at);
-  hold.release();
-
-  ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn(); }));
-  EXPECT_EQ(js(*view, "location.pathname + ' ' + presses"), "/mob/steps-second 0")
-      << "the second click reached the page that came after it was made";
-  EXPECT_EQ(view->title(), "第二页");
-  EXPECT_EQ(thirdAsked->load(), 0);
-  // The page that came takes a click once drawn.
-  ASSERT_TRUE(click(*view, "#next"));
-  EXPECT_TRUE(waitFor([&] { return view->title() == "第三页"; })) << view->title();
+    auto view = plainView();
+    view->loadRequest(station.hostUrl("mob") + "steps-first" + at);
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn(); }));
+    window->layoutIfNeeded();
+    auto go = drawnAt(*view, "#go");
+    ASSERT_TRUE(go);
+    input.press(*go);
+    input.release(*go);
+    input.press(*go, 2);
+    if (!way.secondLetGoLate) input.release(*go);
+    // The link's page has come and waits in its script.
+    ASSERT_TRUE(waitFor([&] { return hold.asked() > 0; }));
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn() && view->title() == "第二页"; }))
+        << view->title();
+    if (way.secondLetGoLate) input.release(*go);
+    // A click of the person's own on the page that came, where it follows nothing, is taken: by then
+    // the press before it has gone its way.
+    auto pad = drawnAt(*view, "#pad");
+    ASSERT_TRUE(pad);
+    input.press(*pad);
+    input.release(*pad);
+    ASSERT_TRUE(waitFor([&] { return js(*view, "String(presses)").value_or("") != "0"; }));
+    EXPECT_EQ(js(*view, "location.pathname + ' ' + presses"), "/mob/steps-second" + at + " 1")
+        << "the second click reached the page that came after it was made";
+    EXPECT_EQ(view->title(), "第二页");
+    EXPECT_EQ(thirdAsked->load(), 0);
+    // One step: one back is the first page, with none before it.
+    ASSERT_TRUE(view->canGoBack());
+    view->goBack();
+    ASSERT_TRUE(
+        waitFor([&] { return !view->isLoading() && js(*view, "location.pathname") == "/mob/steps-first" + at; }));
+    EXPECT_FALSE(view->canGoBack());
+    // The page that came takes a click once drawn.
+    view->goForward();
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->isPageDrawn() && view->title() == "第二页"; }));
+    ASSERT_TRUE(click(*view, "#next"));
+    EXPECT_TRUE(waitFor([&] { return view->title() == "第三页"; })) << view->title();
+  }
 }
 
 // Alt+Right and the mouse's forward button (both the window's Forward) step the web screen's page
