@@ -40,6 +40,8 @@ import subprocess
 import sys
 import tempfile
 
+from built_objects import OBJDUMP, RELOCATION, SOURCE_LINE, objects_of, relative, source_roots
+
 # The composition root's objects: every object of the program's assembly, and those of the screens
 # that hold a function the composition hands its hooks to.
 PROGRAM_TARGET = "app_program"
@@ -58,15 +60,10 @@ ASSIGNMENT = re.compile(r"::operator=(?:<.*>)?$")
 INSTALL_HOOK = "foundation::installHook<"
 
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.+)>:\n?$")
-SOURCE_LINE = re.compile(r"^; (/\S+?):(\d+)(?: \(discriminator \d+\))?\n?$")
-RELOCATION = re.compile(r"^\s+[0-9a-f]+:\s+R_[A-Z0-9_]+\s+(.+?)(?:[-+]0x[0-9a-f]+)?\n?$")
 # The disassembler's name for the target of a call or an address within the object: `<name>`, with
 # no `+0x...` (a jump within the function, or a placeholder a relocation fills).
 TARGET = re.compile(r"<(.+)>\n?$")
 OFFSET = re.compile(r"\+0x[0-9a-f]+$")
-# LLVM's disassembler: GNU objdump 2.40 names the wrong file for a header's lines in GCC's DWARF 5
-# line tables.
-OBJDUMP = "llvm-objdump"
 
 
 def plain(name):
@@ -212,22 +209,6 @@ def functions_of(obj, roots):
     if disassembly.wait() != 0:
         raise RuntimeError(f"{OBJDUMP} could not read {obj}")
     return functions
-
-
-def relative(path, roots):
-    path = os.path.normpath(path)
-    for root in roots:
-        if path.startswith(root + os.sep):
-            return path[len(root) + 1:]
-    return path
-
-
-def objects_of(build, target):
-    folder = os.path.join(build, "app", "CMakeFiles", f"{target}.dir")
-    found = []
-    for where, _, files in os.walk(folder):
-        found += [os.path.join(where, f) for f in files if f.endswith(".o")]
-    return sorted(found)
 
 
 def hands_hooks(obj):
@@ -614,14 +595,7 @@ def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
     build = sys.argv[1] if len(sys.argv) > 1 else "build/test"
-    repository = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    roots = [os.path.normpath(repository)]
-    # The sources as the compiler was handed them, which the line tables name.
-    cache = os.path.join(build, "CMakeCache.txt")
-    if os.path.isfile(cache):
-        for line in open(cache, errors="replace"):
-            if line.startswith("CMAKE_HOME_DIRECTORY:INTERNAL="):
-                roots.append(os.path.normpath(line.split("=", 1)[1].strip()))
+    roots = source_roots(__file__, build)
     return check(os.path.abspath(build), roots)
 
 

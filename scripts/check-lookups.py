@@ -32,25 +32,13 @@ import subprocess
 import sys
 import tempfile
 
+from built_objects import OBJDUMP, RELOCATION, SOURCE_LINE, objects_of, relative, source_roots
+
 LAYERS = {"app_lib": "app/lib/", "app_service": "app/service/"}
 ACCESSOR_FILES = {"app/lib/DataCenter/DataServices.cpp", "app/lib/DataCenter/DataServices.h",
                   "app/service/RunningServices.cpp", "app/service/RunningServices.h"}
 HOST_LOOKUPS = re.compile(r"(?:^|::)ServiceHost::current\(\)$|::currentAs<.*>\(\)$|^currentAs<.*>\(\)$")
 LOOKUP = re.compile(r"::(sharedInstance|current)\(\)$")
-# A line of llvm-objdump's -l output: the source line the following code came from.
-SOURCE_LINE = re.compile(r"^; (/\S+?):(\d+)(?: \(discriminator \d+\))?$")
-RELOCATION = re.compile(r"^\s+[0-9a-f]+:\s+R_[A-Z0-9_]+\s+(.+?)(?:[-+]0x[0-9a-f]+)?$")
-# LLVM's disassembler: GNU objdump 2.40 names the wrong file for a header's lines in GCC's DWARF 5
-# line tables (an inline function of tools/Peek.h was said to be in the source including it).
-OBJDUMP = "llvm-objdump"
-
-
-def objects_of(build, target):
-    folder = os.path.join(build, "app", "CMakeFiles", f"{target}.dir")
-    found = []
-    for where, _, files in os.walk(folder):
-        found += [os.path.join(where, f) for f in files if f.endswith(".o")]
-    return sorted(found)
 
 
 def platform_symbols(build):
@@ -80,14 +68,6 @@ def references(obj):
         match = RELOCATION.match(text)
         if match:
             yield source, line, match.group(1).strip()
-
-
-def relative(path, roots):
-    path = os.path.normpath(path)
-    for root in roots:
-        if path.startswith(root + os.sep):
-            return path[len(root) + 1:]
-    return path
 
 
 def is_lookup(symbol, platform):
@@ -279,14 +259,7 @@ def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
     build = sys.argv[1] if len(sys.argv) > 1 else "build/test"
-    repository = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    roots = [os.path.normpath(repository)]
-    # The sources as the compiler was handed them, which the line tables name.
-    cache = os.path.join(build, "CMakeCache.txt")
-    if os.path.isfile(cache):
-        for line in open(cache, errors="replace"):
-            if line.startswith("CMAKE_HOME_DIRECTORY:INTERNAL="):
-                roots.append(os.path.normpath(line.split("=", 1)[1].strip()))
+    roots = source_roots(__file__, build)
     return check(os.path.abspath(build), roots)
 
 
