@@ -23,11 +23,18 @@ def objects_of(build, target):
 
 
 def relative(path, roots):
-    """A source the line tables name, as a path of the repository when it lies under one of roots."""
+    """A source the line tables name, as a path of the repository when it lies under one of roots, or
+    when its tail is a file of the first root: an object a compiler cache served names the checkout
+    that first compiled it."""
     path = os.path.normpath(path)
     for root in roots:
         if path.startswith(root + os.sep):
             return path[len(root) + 1:]
+    parts = path.split(os.sep)
+    for start in range(1, len(parts) - 1):
+        tail = os.path.join(*parts[start:])
+        if os.path.isfile(os.path.join(roots[0], tail)):
+            return tail
     return path
 
 

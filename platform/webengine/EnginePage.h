@@ -181,6 +181,12 @@ class EnginePage : public std::enable_shared_from_this<EnginePage> {
   static void onCaretArea(gpointer page, int x, int y, int width, int height);
   void watchClicks();
   void lookAtClicks();
+  struct SnapshotAnswer {
+    PendingCall call;
+    std::shared_ptr<EnginePage> self;
+    cairo_surface_t* surface = nullptr;
+  };
+  static std::optional<SnapshotAnswer> snapshotAnswer(GObject*, GAsyncResult*, gpointer);
   static void onSnapshot(GObject*, GAsyncResult*, gpointer);
   // The same moment drawn without caret or selection, for the caret's hidden half.
   static void onBareSnapshot(GObject*, GAsyncResult*, gpointer);

@@ -42,17 +42,27 @@ void EnginePage::takeFrame() {
                                engine_.holdCall({this, weak_from_this(), nullptr, nullptr, resizes_}));
 }
 
-void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
-  const auto call = WebKitEngine::takeCall(data);
+// A picture's answer: the call it was asked under, and its page and picture while the page is
+// still there (the picture is let go here otherwise). No picture is in flight any more.
+std::optional<EnginePage::SnapshotAnswer> EnginePage::snapshotAnswer(GObject* source, GAsyncResult* result,
+                                                                     gpointer data) {
+  auto call = WebKitEngine::takeCall(data);
   GError* error = nullptr;
   cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
   auto self = call ? call->page.lock() : nullptr;
   if (error) g_error_free(error);
   if (!self) {
     if (surface) cairo_surface_destroy(surface);
-    return;
+    return std::nullopt;
   }
   self->frameInFlight_ = false;
+  return SnapshotAnswer{std::move(*call), std::move(self), surface};
+}
+
+void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  auto answer = snapshotAnswer(source, result, data);
+  if (!answer) return;
+  const auto& [call, self, surface] = *answer;
   if (!surface) return;
   if (!self->shows(source) || self->pictureDocument_ != self->documents_) {
     cairo_surface_destroy(surface);
@@ -77,32 +87,25 @@ void EnginePage::onSnapshot(GObject* source, GAsyncResult* result, gpointer data
     self->frameInFlight_ = true;
     webkit_web_view_get_snapshot(self->view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                  WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING, nullptr, onBareSnapshot,
-                                 self->engine_.holdCall({self.get(), self, frame, nullptr, call->resizes}));
+                                 self->engine_.holdCall({self.get(), self, frame, nullptr, call.resizes}));
     return;
   }
-  self->measure(std::move(frame), call->resizes);
+  self->measure(std::move(frame), call.resizes);
 }
 
 void EnginePage::onBareSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
-  const auto call = WebKitEngine::takeCall(data);
-  GError* error = nullptr;
-  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  auto self = call ? call->page.lock() : nullptr;
-  if (error) g_error_free(error);
-  if (!self) {
-    if (surface) cairo_surface_destroy(surface);
-    return;
-  }
-  self->frameInFlight_ = false;
+  auto answer = snapshotAnswer(source, result, data);
+  if (!answer) return;
+  const auto& [call, self, surface] = *answer;
   if (self->caretHiding_)
     webkit_user_content_manager_remove_style_sheet(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(source)),
                                                    self->caretHiding_);
-  auto frame = std::make_shared<Frame>(*call->frame);
+  auto frame = std::make_shared<Frame>(*call.frame);
   if (surface) {
     const std::shared_ptr<Frame> bare = FrameCapture::pictureOf(surface, self->scale_);
     if (self->caretArea_) frame->caretHidden = FrameCapture::caretHiddenOf(*frame, *bare, *self->caretArea_);
   }
-  self->measure(std::move(frame), call->resizes);
+  self->measure(std::move(frame), call.resizes);
 }
 
 void EnginePage::measure(std::shared_ptr<Frame> frame, uint64_t resizes) {

@@ -85,16 +85,6 @@ class PinyinInputMethod {
 
 class InputMethodProgramTest : public WindowProgramTest {
  protected:
-  // The answer the shell's `js` prints for a script of the page on show (a minute at most).
-  std::string pageAnswer(const std::string& script) {
-    const size_t from = app.output().size();
-    app.send("js " + script);
-    const auto at = app.waitForOutput("js: ", 60, from);
-    if (!at) return {};
-    const std::string all = app.output();
-    const size_t end = all.find('\n', *at);
-    return all.substr(*at + 4, end == std::string::npos ? std::string::npos : end - *at - 4);
-  }
   // The page's answer once `good` holds for it (a minute at most); the last answer.
   std::string pageAnswerWhen(const std::string& script, const std::function<bool(const std::string&)>& good) {
     std::string answer;

@@ -13,16 +13,6 @@ constexpr const char* kArticle = "市政府召开常务会议 研究部署今冬
 
 class PageWindowProgramTest : public WindowProgramTest {
  protected:
-  // The answer the shell's `js` prints for a script of the page on show (a minute at most).
-  std::string pageAnswer(const std::string& script) {
-    const size_t from = app.output().size();
-    app.send("js " + script);
-    const auto at = app.waitForOutput("js: ", 60, from);
-    if (!at) return {};
-    const std::string all = app.output();
-    const size_t end = all.find('\n', *at);
-    return all.substr(*at + 4, end == std::string::npos ? std::string::npos : end - *at - 4);
-  }
   // Waits until the page answers the script with `expected` (a minute at most); the last answer.
   std::string pageAnswers(const std::string& script, const std::string& expected) {
     std::string answer;

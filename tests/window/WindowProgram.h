@@ -121,6 +121,16 @@ class WindowProgramTest : public ::testing::Test {
     ASSERT_FALSE(windowId.empty()) << app.output();
     pastTheAdvert();
   }
+  // The answer the shell's `js` prints for a script of the page on show (a minute at most).
+  std::string pageAnswer(const std::string& script) {
+    const size_t from = app.output().size();
+    app.send("js " + script);
+    const auto at = app.waitForOutput("js: ", 60, from);
+    if (!at) return {};
+    const std::string all = app.output();
+    const size_t end = all.find('\n', *at);
+    return all.substr(*at + 4, end == std::string::npos ? std::string::npos : end - *at - 4);
+  }
   // The search screen, opened from the side menu, with its field clicked: the field's frame, none
   // when the screen did not show one.
   std::optional<ui::Rect> clickSearchField() {
