@@ -195,8 +195,12 @@ std::string PageHistory::describe() const {
     const Entry& e = entries_[i];
     if (!out.empty()) out += " | ";
     if (static_cast<int>(i) == index_) out += "*";
-    out += e.written() ? "html:" + e.baseUrl : e.request.url;
-    out += "#" + std::to_string(e.item);
+    // Appended a piece at a time: GCC 12's optimiser saw an impossible copy size in `"html:" + url`
+    // once this file shared its batch with others (a warning, which fails the release build).
+    if (e.written()) out += "html:";
+    out += e.written() ? e.baseUrl : e.request.url;
+    out += '#';
+    out += std::to_string(e.item);
     if (e.touched) out += " touched";
     if (e.skippable) out += " skippable";
     if (e.program) out += " program";
