@@ -85,6 +85,15 @@ class PinyinInputMethod {
 
 class InputMethodProgramTest : public WindowProgramTest {
  protected:
+  // The article whose page the cases type into, opened from the home and settled: its page's frame
+  // in the window, none when no page showed.
+  std::optional<ui::Rect> openArticleWithAField() {
+    app.send(std::string("waitfor ") + kArticleWithAField);
+    app.send(std::string("tap ") + kArticleWithAField);
+    treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
+    app.send("idle 60");
+    return findView(parseTree(app.dump(60)), "WebView");
+  }
   // The page's answer once `good` holds for it (a minute at most); the last answer.
   std::string pageAnswerWhen(const std::string& script, const std::function<bool(const std::string&)>& good) {
     std::string answer;
@@ -101,11 +110,7 @@ class InputMethodProgramTest : public WindowProgramTest {
 // and nothing in the other.
 TEST_F(InputMethodProgramTest, APagesFieldCaretBlinksInTheWindow) {
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages));
-  app.send(std::string("waitfor ") + kArticleWithAField);
-  app.send(std::string("tap ") + kArticleWithAField);
-  treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
-  app.send("idle 60");
-  const auto page = findView(parseTree(app.dump(60)), "WebView");
+  const auto page = openArticleWithAField();
   ASSERT_TRUE(page) << app.output();
   ASSERT_EQ(pageAnswer("document.body.insertAdjacentHTML('afterbegin','<input id=\"said\" "
                        "style=\"position:absolute;z-index:9;left:0;top:0;width:300px;height:60px;border:0;"
@@ -147,11 +152,7 @@ TEST_F(InputMethodProgramTest, PinyinTypedThroughIbusIsComposedInThePagesFieldAn
   std::string why;
   ASSERT_TRUE(ime.start(x.display(), dir.file("ime"), why)) << why;
   ASSERT_NO_FATAL_FAILURE(startPastTheAdvert(Stacks::WholeForWebPages, ime.programEnvironment()));
-  app.send(std::string("waitfor ") + kArticleWithAField);
-  app.send(std::string("tap ") + kArticleWithAField);
-  treeWhen([](const auto& n) { return shows(n, "写评论...") && !shows(n, "tag=1103"); });
-  app.send("idle 60");
-  const auto page = findView(parseTree(app.dump(60)), "WebView");
+  const auto page = openArticleWithAField();
   ASSERT_TRUE(page) << app.output();
   // A field at the top of the page, and what the page hears of compositions in it.
   ASSERT_EQ(pageAnswer("document.body.insertAdjacentHTML('afterbegin','<textarea id=\"said\" "
