@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -66,11 +67,6 @@ class CameraDeviceTest : public RecorderWorld {
     }
     return true;
   }
-  // `seconds` of the screen's clock, each turned with real time.
-  void film(double seconds) {
-    const auto end = sb.loop.time() + seconds;
-    runFor([&] { return sb.loop.time() >= end - 1e-9; });
-  }
 
   // The pattern numbers of a movie's pictures at every tenth of a second.
   std::vector<uint32_t> numbersIn(const std::string& path) {
@@ -109,7 +105,20 @@ TEST_F(CameraDeviceTest, ANamedInputIsShownLiveAndFilmedIntoTheSegmentAndTheJoin
   press();
   sb.advance(3.0);  // the countdown
   ASSERT_TRUE(recorder->isRecording());
-  film(2.0);
+  // Two seconds of the input's own pictures, however long a busy machine takes to decode them: the
+  // filming goes on until the preview's number has moved on by that much.
+  const auto previewNumber = [&]() -> std::optional<uint32_t> {
+    auto frame = recorder->session()->previewFrame(media::VideoOrientation::Portrait);
+    if (!frame) return std::nullopt;
+    return media::camera_pattern::readCounter(frame->rgba.data(), frame->width, frame->height, 4,
+                                              media::camera_pattern::counterRow(frame->height));
+  };
+  std::optional<uint32_t> first;
+  ASSERT_TRUE(runFor([&] {
+    const auto now = previewNumber();
+    if (!first) first = now;
+    return first && now && *now >= *first + 2 * 30;
+  })) << "the input's pictures did not move on by two seconds";
   press();
   settle();
   ASSERT_EQ(recorder->videoPageArray().size(), 1u);
