@@ -38,6 +38,22 @@ std::vector<float> rampChunk(size_t firstFrame, size_t frames) {
 // The item frame a mixed sample holds (-1: silence).
 long frameHeard(float sample, float gain = 1) { return sample == 0 ? -1 : std::lround(sample / gain * 1e6) - 1; }
 
+// What the sound tests hear: a tone with a dropout short enough to stay one stretch (an output
+// starved for a moment on a busy machine) keeps its pitch; only the sounding part is counted.
+TEST(SoundWaveTest, AToneWithAShortDropoutKeepsItsPitch) {
+  sound_wave::Wave wave;
+  wave.valid = true;
+  wave.rate = 48000;
+  wave.channels = 1;
+  for (int i = 0; i < wave.rate; ++i) {
+    const bool dropped = i >= wave.rate / 2 && i < wave.rate / 2 + wave.rate * 3 / 100;
+    wave.left.push_back(dropped ? 0.0f : float(0.2 * std::sin(2 * M_PI * 440 * i / wave.rate)));
+  }
+  const auto heard = sound_wave::segments(wave);
+  ASSERT_EQ(heard.size(), 1u) << sound_wave::describe(heard);
+  EXPECT_NEAR(heard[0].frequency, 440, 2);
+}
+
 TEST(AudioStreamTest, MixesWhatTheClockSaysIsDueAndNothingWhileItStands) {
   AudioStream::ClockReading clock{true, 0};
   AudioStream stream([&] { return clock; });

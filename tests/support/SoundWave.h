@@ -84,18 +84,21 @@ inline std::vector<Segment> segments(const Wave& w, double threshold = 0.01, dou
     Segment s;
     s.start = double(i * window) / w.rate;
     s.end = double(end * window) / w.rate;
-    // Level and pitch from the middle, away from the edges.
+    // Level and pitch from the middle, away from the edges. The pitch is of what sounds: a dropout
+    // the stretch bridges (an output starved for a moment on a busy machine) has no crossings, and
+    // counted in would lower it.
     const size_t from = (i + 2) * window, to = end > i + 4 ? (end - 2) * window : from;
     double sum = 0;
     int crossings = 0;
+    size_t sounding = 0;
     for (size_t k = from; k < to; ++k) {
       sum += double(w.left[k]) * w.left[k];
-      if (k > from && (w.left[k - 1] < 0) != (w.left[k] < 0)) ++crossings;
+      if (!loud[k / window]) continue;
+      ++sounding;
+      if (k > from && loud[(k - 1) / window] && (w.left[k - 1] < 0) != (w.left[k] < 0)) ++crossings;
     }
-    if (to > from) {
-      s.rms = std::sqrt(sum / double(to - from));
-      s.frequency = crossings / 2.0 / (double(to - from) / w.rate);
-    }
+    if (to > from) s.rms = std::sqrt(sum / double(to - from));
+    if (sounding > 0) s.frequency = crossings / 2.0 / (double(sounding) / w.rate);
     out.push_back(s);
     i = j;
   }
