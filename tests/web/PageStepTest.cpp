@@ -983,8 +983,8 @@ TEST_F(PageHistoryTest, TheQuestionAboutAFormGoesWithItsStepAndAReloadOfTheAnswe
   ASSERT_TRUE(shell.execute("idle 60"));
   EXPECT_EQ(posts(), 2);
   nav->popViewController(false);
-  ASSERT_TRUE(waitFor([&] { return !view.isLoading(); }));
-  EXPECT_EQ(view.request().url, plain);
+  // The step the question held is ended in the page's process, which a busy machine answers late.
+  ASSERT_TRUE(waitFor([&] { return !view.isLoading() && view.request().url == plain; })) << view.request().url;
   EXPECT_EQ(js(view, "document.title"), "没有框的页");
 
   // The page stepping on by itself while it asks: the question goes, and the page the person was on
