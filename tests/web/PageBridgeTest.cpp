@@ -134,16 +134,18 @@ TEST_F(PageBridgeTest, TheEngineNamesTheDocumentThatSentAStep) {
     view->loadRequest(shown);
     ASSERT_TRUE(waitFor([&] { return !view->isLoading() && view->engineFrame(); }));
     ASSERT_TRUE(adLoaded(*view, 1));
+    // The program's scripts run as a gesture of the engine's: a script's step still on its way when
+    // the tap below comes would spend the tap's input, so each is asked before anything is tapped.
     ASSERT_TRUE(js(*view, "frames[0].postMessage('" + ours + "step?refuse-framescript','*');'sent'"));
+    ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-framescript") != nullptr; }));
     ASSERT_TRUE(js(*view, "location.href='" + ours + "step?refuse-script';'sent'"));
+    ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-script") != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(tapElement(*view, "#tap"));
     ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-button") != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(tapElement(*view, "#nr"));
     ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-noreferrer") != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(tapElement(*view, "#tell"));
     ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-handed") != nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-framescript") != nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return recorder.find("refuse-script") != nullptr; }));
 
     struct Row {
       const char* step;
