@@ -28,20 +28,11 @@ class SdlSoundCapture final : public SoundCaptureDevice {
  public:
   SdlSoundCapture(int rate, SoundCaptureSink sink, void* context) : rate_(rate), sink_(sink), context_(context) {}
   ~SdlSoundCapture() override {
-    {
-      std::lock_guard lock(sdlAudioMutex());
-      // Closing waits for the device's thread: no call of the sink comes after it.
-      if (id_) SDL_CloseAudioDevice(id_);
-      if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    device_.close();
     swr_free(&swr_);
   }
 
   foundation::Result<void> open() {
-    silenceAlsa();
-    std::lock_guard lock(sdlAudioMutex());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return foundation::Error{SDL_GetError()};
-    started_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = kAskedRate;
     want.format = AUDIO_S16SYS;
@@ -49,9 +40,10 @@ class SdlSoundCapture final : public SoundCaptureDevice {
     want.samples = kCaptureFrames;
     want.callback = &SdlSoundCapture::heard;
     want.userdata = this;
-    id_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have,
-                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (!id_) return foundation::Error{SDL_GetError()};
+    if (auto opened =
+            device_.open(true, want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        !opened)
+      return opened;
     channels_ = std::max<int>(1, have.channels);
     AVChannelLayout in, out = AV_CHANNEL_LAYOUT_MONO;
     av_channel_layout_default(&in, channels_);
@@ -59,11 +51,11 @@ class SdlSoundCapture final : public SoundCaptureDevice {
         swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in, AV_SAMPLE_FMT_S16, have.freq, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (made < 0 || swr_init(swr_) < 0) return foundation::Error{"no sound converter for the microphone"};
-    SDL_PauseAudioDevice(id_, 0);
+    device_.start();
     return {};
   }
 
-  bool isAlive() const override { return id_ && SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED; }
+  bool isAlive() const override { return device_.id() && SDL_GetAudioDeviceStatus(device_.id()) != SDL_AUDIO_STOPPED; }
 
  private:
   static void heard(void* self, Uint8* stream, int bytes) {
@@ -82,8 +74,7 @@ class SdlSoundCapture final : public SoundCaptureDevice {
   int rate_;
   SoundCaptureSink sink_;
   void* context_;
-  SDL_AudioDeviceID id_ = 0;
-  bool started_ = false;
+  SdlAudioDevice device_;
   int channels_ = 1;
   SwrContext* swr_ = nullptr;
   std::vector<int16_t> converted_;  // the device thread's

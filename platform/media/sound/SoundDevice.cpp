@@ -21,17 +21,9 @@ constexpr Uint16 kBufferFrames = 1024;
 class SoundDevice final : public AudioDevice {
  public:
   SoundDevice(AudioMixFn mix, void* context) : mix_(mix), context_(context) {}
-  ~SoundDevice() override {
-    std::lock_guard lock(sdlAudioMutex());
-    if (id_) SDL_CloseAudioDevice(id_);
-    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-
+  // The device's thread ends before what its callback reads.
+  ~SoundDevice() override { device_.close(); }
   foundation::Result<void> open() {
-    silenceAlsa();
-    std::lock_guard lock(sdlAudioMutex());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return foundation::Error{SDL_GetError()};
-    started_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = kAudioSampleRate;
     want.format = AUDIO_F32SYS;
@@ -40,11 +32,10 @@ class SoundDevice final : public AudioDevice {
     want.callback = &SoundDevice::fill;
     want.userdata = this;
     // SDL converts to whatever the device takes.
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!id_) return foundation::Error{SDL_GetError()};
+    if (auto opened = device_.open(false, want, &have, 0); !opened) return opened;
     // A buffer being filled is heard after the one playing now.
     ahead_ = 2.0 * have.samples / std::max(1, have.freq);
-    SDL_PauseAudioDevice(id_, 0);
+    device_.start();
     return {};
   }
 
@@ -57,8 +48,7 @@ class SoundDevice final : public AudioDevice {
 
   AudioMixFn mix_;
   void* context_;
-  SDL_AudioDeviceID id_ = 0;
-  bool started_ = false;
+  SdlAudioDevice device_;
   double ahead_ = 0;
 };
 
