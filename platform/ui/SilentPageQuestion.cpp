@@ -4,6 +4,7 @@
 #include "platform/foundation/LogMask.h"
 #include "platform/foundation/Logger.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/QuestionAnswer.h"
 
 #include <utility>
 
@@ -16,17 +17,6 @@ constexpr const char* kWaitTitle = "等待";
 constexpr const char* kEndPageTitle = "结束网页";
 
 }  // namespace
-
-class SilentPageQuestion::Answer : public AlertViewDelegate {
- public:
-  explicit Answer(std::weak_ptr<SilentPageQuestion*> question) : question_(std::move(question)) {}
-  void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
-    if (auto question = question_.lock()) (*question)->answer(alert, index);
-  }
-
- private:
-  std::weak_ptr<SilentPageQuestion*> question_;
-};
 
 SilentPageQuestion::SilentPageQuestion(Page& page) : page_(page), self_(std::make_shared<SilentPageQuestion*>(this)) {}
 
@@ -55,7 +45,7 @@ void SilentPageQuestion::ask() {
   }
   // Named as the page's own dialogs name it.
   const std::string host = page_.pageHost();
-  answer_ = std::make_shared<Answer>(self_);
+  answer_ = std::make_shared<QuestionAnswer<SilentPageQuestion>>(self_, &SilentPageQuestion::answer);
   question_ = AlertView::make(
       kSilentTitle,
       (host.empty() ? std::string("此网页") : host + " 的网页") + "没有响应。可以等待它响应，或结束此网页。", answer_,

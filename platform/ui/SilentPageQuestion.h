@@ -49,7 +49,6 @@ class SilentPageQuestion {
   bool asking() const { return question_ != nullptr; }
 
  private:
-  class Answer;
   void ask();
   void answer(AlertView& alert, int64_t index);
 
