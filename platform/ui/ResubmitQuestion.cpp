@@ -2,6 +2,7 @@
 #include "platform/ui/ResubmitQuestion.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/QuestionAnswer.h"
 
 #include <utility>
 
@@ -16,17 +17,6 @@ constexpr const char* kResubmitCancel = "取消";
 
 }  // namespace
 
-class ResubmitQuestion::Answer : public AlertViewDelegate {
- public:
-  explicit Answer(std::weak_ptr<ResubmitQuestion*> question) : question_(std::move(question)) {}
-  void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
-    if (auto question = question_.lock()) (*question)->answer(alert, index);
-  }
-
- private:
-  std::weak_ptr<ResubmitQuestion*> question_;
-};
-
 ResubmitQuestion::ResubmitQuestion(std::function<void(uint64_t decision, bool send)> answered)
     : answered_(std::move(answered)), self_(std::make_shared<ResubmitQuestion*>(this)) {}
 
@@ -37,7 +27,7 @@ void ResubmitQuestion::ask(uint64_t decision, const WebRequest& asked, bool ofSt
   decision_ = decision;
   asked_ = asked;
   ofStep_ = ofStep;
-  delegate_ = std::make_shared<Answer>(self_);
+  delegate_ = std::make_shared<QuestionAnswer<ResubmitQuestion>>(self_, &ResubmitQuestion::answer);
   alert_ = AlertView::make(kResubmitTitle, kResubmitText, delegate_, std::string(kResubmitCancel), {kResubmitButton});
   // Return sends nothing: only a tap sends the form again.
   alert_->setDefaultButtonIndex(alert_->cancelButtonIndex());

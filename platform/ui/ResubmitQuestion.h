@@ -37,7 +37,6 @@ class ResubmitQuestion {
   bool ofStep() const { return ofStep_; }
 
  private:
-  class Answer;
   void answer(AlertView& alert, int64_t index);
 
   std::function<void(uint64_t, bool)> answered_;

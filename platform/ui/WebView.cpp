@@ -12,7 +12,6 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/webengine/ServedFiles.h"
 #include "platform/webengine/WebEngineLibrary.h"
@@ -69,7 +68,61 @@ WebView::InstalledHooks WebView::installedHooks() {
   return {bool(h.alert), bool(h.confirm), bool(h.pageDialog), bool(h.fetch), bool(h.ownPage)};
 }
 
-WebView::WebView() : scroll_(std::make_shared<ScrollView>()) {}
+// The view's side of its page's dialogs, of the question about a page that does not answer and of
+// typing into the page: the program's hooks, and the engine's page where the view has one.
+class WebView::PageSide : public PageDialogs::Page, public SilentPageQuestion::Page, public PageTextInput::Page {
+ public:
+  explicit PageSide(WebView& view) : view_(view) {}
+
+  bool showsPanels() const override { return static_cast<bool>(host().pageDialog); }
+  std::function<void()> showPanel(const PageDialog& dialog, PageDialogAnswered answered) override {
+    // An answer that comes after the view has gone goes nowhere; the view lives on while it is told.
+    std::weak_ptr<Responder> weak = view_.weak_from_this();
+    return host().pageDialog(view_, dialog, [weak, answered](PageDialogAnswer answer, const std::string& text) {
+      if (auto keep = weak.lock()) answered(answer, text);
+    });
+  }
+  bool askPlainly(const PageDialog& dialog) override {
+    if (dialog.confirm) return view_.runJavaScriptConfirm(dialog.message);
+    view_.runJavaScriptAlert(dialog.message);
+    return false;
+  }
+  void answer(uint64_t dialog, bool confirmed, const std::string& text) override {
+    if (view_.engine_) view_.engine_->answerDialog(dialog, confirmed, text);
+  }
+
+  bool pageInSight() const override { return view_.window() != nullptr; }
+  std::string pageHost() const override { return view_.hostShown(); }
+  std::string pageAddress() const override { return view_.pageAddress(); }
+  void endPage() override {
+    if (view_.engine_) view_.engine_->endProcess();
+  }
+
+  bool takesEditing() const override { return static_cast<bool>(view_.engine_); }
+  void personsInput() override { view_.personsInput(); }
+  void typeText(const std::string& text) override {
+    if (view_.engine_) view_.engine_->typeText(text);
+  }
+  void compose(const std::string& text, size_t characters) override {
+    if (view_.engine_) view_.engine_->compose(text, characters);
+  }
+  void key(webengine::Key key, bool shift) override {
+    if (view_.engine_) view_.engine_->key(key, shift);
+  }
+  void evaluate(const std::string& script, webengine::ScriptDone done) override {
+    if (view_.engine_) view_.engine_->evaluate(script, std::move(done));
+  }
+
+ private:
+  WebView& view_;
+};
+
+WebView::WebView()
+    : pageSide_(std::make_unique<PageSide>(*this)),
+      dialogs_(*pageSide_),
+      silence_(*pageSide_),
+      typing_(*pageSide_),
+      scroll_(std::make_shared<ScrollView>()) {}
 
 std::string WebView::userAgent() {
   auto ua = foundation::UserDefaults::standard().objectForKey("UserAgent");
@@ -102,7 +155,7 @@ bool WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
   WebRequest asked = e.request.url.empty() ? WebRequest{e.baseUrl.empty() ? "about:blank" : e.baseUrl} : e.request;
   if (auto* d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, asked, type)) return false;
   e.request.sender = {};
-  endPageDialogs();
+  dialogs_.pageLeft();
   // Whatever the page was asked about before, the person has gone on: a new load goes on from the
   // page the person was on, not from the step the question held.
   if (record)
@@ -316,7 +369,7 @@ void WebView::reload() {
   // person is asked first, as on a step back to it.
   const uint64_t item = current().item;
   if (engine_ && item && std::find(postedItems_.begin(), postedItems_.end(), item) != postedItems_.end()) {
-    endPageDialogs();
+    dialogs_.pageLeft();
     ++engineLoads_;
     engine_->reload();
     return;
@@ -421,12 +474,6 @@ constexpr double kFailureBand = 400;
 constexpr const char* kLoadFailedText = "网页加载失败，请检查网络后重试";
 constexpr const char* kPageGoneText = "网页已停止运行";
 constexpr const char* kReloadTitle = "重新加载";
-// A page whose process stops answering is given this long (past the engine's own few seconds) before
-// the person is asked whether to wait or end it: a busy machine makes a page slow, not hung.
-constexpr double kSilenceGrace = 15;
-constexpr const char* kSilentTitle = "网页没有响应";
-constexpr const char* kWaitTitle = "等待";
-constexpr const char* kEndPageTitle = "结束网页";
 // A form that would arrive without its body is not sent.
 constexpr const char* kFormNotSentTitle = "温馨提示";
 constexpr const char* kFormNotSentText = "此表单无法从本页发送到该网站，内容未发出";
@@ -548,15 +595,15 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
   void pageGone(const std::string& reason, const std::string& stepUrl, const webengine::MainLoad& step) override {
     auto v = alive();
     if (!v) return;
-    v->forgetSilence();
+    v->silence_.forget();
     if (!stepUrl.empty() && step.loadsAsked == v->engineLoads_) v->history_.failedStep(stepUrl, step);
     v->engineGone(reason);
   }
   void pageAnswering(bool answering) override {
-    if (auto v = alive()) v->engineAnswering(answering);
+    if (auto v = alive()) v->silence_.answering(answering);
   }
   void pageCaret(double x, double y, double width, double height) override {
-    if (auto v = alive()) v->pageCaret_ = Rect(x, y, width, height);
+    if (auto v = alive()) v->typing_.setCaret(Rect(x, y, width, height));
   }
   void observedScrollViewDidScroll(ScrollView& scroll) override {
     if (auto v = alive(); v && v->engine_) v->engine_->scrollTo(scroll.contentOffset().x, scroll.contentOffset().y);
@@ -569,10 +616,10 @@ class WebView::EngineListener : public webengine::PageListener, public ScrollVie
 
 WebView::~WebView() {
   // The page goes with the view; its panels must not outlive it.
-  for (auto& [id, close] : pageDialogs_) close();
+  dialogs_.closePanels();
   setEngineBusy(false);
   setHeightPending(false);
-  forgetSilence();
+  silence_.forget();
   forgetResubmitQuestion();
   if (engineListener_) scroll_->removeObserver(engineListener_.get());
 }
@@ -726,7 +773,7 @@ void WebView::engineTap(Point point, int64_t pressedAt) {
   if (!engine_) return;
   personsInput();
   // The page's dialogs that follow the person's touch are not "in a row" with those before it.
-  dialogsInARow_ = 0;
+  dialogs_.personTouched();
   becomeFirstResponder();
   engine_->pointer(webengine::Pointer::Down, point.x, point.y, engineFrameDocument_, pressedAt);
   engine_->pointer(webengine::Pointer::Up, point.x, point.y, engineFrameDocument_, 0);
@@ -736,37 +783,12 @@ void WebView::engineDialog(uint64_t dialog, const std::string& message, bool con
                            const std::optional<std::string>& prompt) {
   auto keep = weak_from_this().lock();
   if (!engine_) return;
-  const auto& show = host().pageDialog;
-  // Stopped by the person: answered at once, as dismissed, until the page is left. A prompt with no
-  // panel to ask it answers null.
-  if (dialogsStopped_ || (prompt && !show)) {
-    engine_->answerDialog(dialog, false, {});
-    return;
-  }
-  if (!show) {
-    bool answer = false;
-    if (confirm)
-      answer = runJavaScriptConfirm(message);
-    else
-      runJavaScriptAlert(message);
-    if (engine_) engine_->answerDialog(dialog, answer, {});
-    return;
-  }
   PageDialog asked;
   asked.message = message;
   asked.confirm = confirm;
   asked.prompt = prompt;
-  asked.offerStop = ++dialogsInARow_ >= 2;
   asked.host = hostShown();
-  std::weak_ptr<Responder> weak = weak_from_this();
-  auto close = show(*this, asked, [weak, dialog](PageDialogAnswer answer, const std::string& text) {
-    auto self = std::static_pointer_cast<WebView>(weak.lock());
-    if (!self || !self->pageDialogs_.erase(dialog)) return;
-    if (answer == PageDialogAnswer::StopDialogs) self->dialogsStopped_ = true;
-    if (self->engine_) self->engine_->answerDialog(dialog, answer == PageDialogAnswer::Confirmed, text);
-    if (answer == PageDialogAnswer::Left) self->endPageDialogs(true);
-  });
-  pageDialogs_[dialog] = close ? std::move(close) : [] {};
+  dialogs_.ask(dialog, std::move(asked));
 }
 
 std::string WebView::hostShown() const {
@@ -775,17 +797,6 @@ std::string WebView::hostShown() const {
   auto address = foundation::parseWebAddress(pageAddress());
   if (!address) return {};
   return address->port ? address->host + ":" + std::to_string(*address->port) : address->host;
-}
-
-void WebView::endPageDialogs(bool stop) {
-  dialogsInARow_ = 0;
-  dialogsStopped_ = stop;
-  auto open = std::move(pageDialogs_);
-  pageDialogs_.clear();
-  for (auto& [dialog, close] : open) {
-    close();
-    if (engine_) engine_->answerDialog(dialog, false, {});
-  }
 }
 
 void WebView::engineNavigation(uint64_t decision, const std::string& url, WebViewNavigationType type,
@@ -960,7 +971,7 @@ void WebView::engineResponse(uint64_t decision, const std::string& url, bool new
   }
   // The page's own step has brought another page (a frame's step never asks this): the one left
   // takes its panels and its stopped dialogs with it.
-  endPageDialogs();
+  dialogs_.pageLeft();
   const bool own = host().ownPage && host().ownPage(url);
   // A page the program wrote is ours whatever its base address.
   const bool written = load.program && current().written() && !history_.empty();
@@ -1063,71 +1074,6 @@ void WebView::engineFailure(const std::string& message) {
   }
 }
 
-void WebView::engineAnswering(bool answering) {
-  if (answering) {
-    forgetSilence();
-    return;
-  }
-  if (silenceTimer_ || silenceQuestion_) return;
-  std::weak_ptr<Responder> weak = weak_from_this();
-  silenceTimer_ = foundation::RunLoop::main().performAfter(kSilenceGrace, [weak] {
-    auto self = std::static_pointer_cast<WebView>(weak.lock());
-    if (!self) return;
-    self->silenceTimer_.reset();
-    self->askAboutSilentPage();
-  });
-}
-
-void WebView::askAboutSilentPage() {
-  if (!engine_) return;
-  // A page out of sight (an article under the screen on top) is asked about once it is shown.
-  if (!window()) {
-    engineAnswering(false);
-    return;
-  }
-  class Answer : public AlertViewDelegate {
-   public:
-    explicit Answer(std::weak_ptr<Responder> view) : view_(std::move(view)) {}
-    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override {
-      auto view = std::static_pointer_cast<WebView>(view_.lock());
-      // A question taken down because the page answered again asks nothing.
-      if (!view || view->silenceQuestion_.get() != &alert) return;
-      view->silenceQuestion_.reset();
-      if (index == alert.cancelButtonIndex()) {
-        // Waited for: asked again after another grace if it still does not answer.
-        view->engineAnswering(false);
-      } else if (view->engine_) {
-        foundation::log::info("web page ended by the person: " + foundation::maskAddressSecrets(view->pageAddress()));
-        view->engine_->endProcess();
-      }
-    }
-
-   private:
-    std::weak_ptr<Responder> view_;
-  };
-  // Named as the page's own dialogs name it.
-  const std::string host = hostShown();
-  silenceAnswer_ = std::make_shared<Answer>(weak_from_this());
-  silenceQuestion_ = AlertView::make(
-      kSilentTitle,
-      (host.empty() ? std::string("此网页") : host + " 的网页") + "没有响应。可以等待它响应，或结束此网页。",
-      silenceAnswer_, std::string(kWaitTitle), {kEndPageTitle});
-  // Ending a page of ours ends every page sharing its process: Return waits, only a tap ends.
-  silenceQuestion_->setDefaultButtonIndex(silenceQuestion_->cancelButtonIndex());
-  foundation::log::info("web page does not answer; the person is asked: " +
-                        foundation::maskAddressSecrets(pageAddress()));
-  silenceQuestion_->show();
-}
-
-void WebView::forgetSilence() {
-  if (silenceTimer_) silenceTimer_->invalidate();
-  silenceTimer_.reset();
-  if (auto question = std::move(silenceQuestion_)) {
-    silenceQuestion_.reset();
-    question->dismissWithClickedButtonIndex(-1, false);
-  }
-}
-
 Rect WebView::partInSight() const {
   Rect sight = bounds();
   for (const View* v = superview(); v; v = v->superview()) {
@@ -1156,78 +1102,11 @@ std::string WebView::failureShownForTesting() const {
   return failureView_ && !failureView_->isHidden() && failureLabel_ ? failureLabel_->text() : std::string();
 }
 
-void WebView::insertText(const std::string& text) {
-  personsInput();
-  pageComposing_ = false;
-  if (engine_) engine_->typeText(text);
-}
-bool WebView::composeInPage(const std::string& text, size_t cursor) {
-  if (text.empty() && !pageComposing_) return false;
-  pageComposing_ = !text.empty();
-  // The caret counts UTF-16 units; the engine counts characters.
-  size_t characters = 0, units = 0;
-  for (size_t i = 0; i < text.size() && units < cursor; ++characters) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    units += n == 4 ? 2 : 1;
-    i += n;
-  }
-  if (engine_) engine_->compose(text, characters);
-  return true;
-}
-
-void WebView::deleteBackward() {
-  personsInput();
-  if (engine_) engine_->key(webengine::Key::Backspace);
-}
-void WebView::pressReturn() {
-  personsInput();
-  if (engine_) engine_->key(webengine::Key::Return);
-}
-bool WebView::pageEdit(EditKey edit, bool shift) {
-  if (!engine_) return false;
-  personsInput();
-  using Key = webengine::Key;
-  switch (edit) {
-    case EditKey::Left: engine_->key(Key::Left, shift); return true;
-    case EditKey::Right: engine_->key(Key::Right, shift); return true;
-    case EditKey::Up: engine_->key(Key::Up, shift); return true;
-    case EditKey::Down: engine_->key(Key::Down, shift); return true;
-    case EditKey::Home: engine_->key(Key::Home, shift); return true;
-    case EditKey::End: engine_->key(Key::End, shift); return true;
-    case EditKey::Delete: engine_->key(Key::Delete, shift); return true;
-    case EditKey::Tab: engine_->key(Key::Tab, shift); return true;
-    case EditKey::SelectAll: engine_->key(Key::SelectAll); return true;
-    case EditKey::WordLeft: engine_->key(Key::WordLeft, shift); return true;
-    case EditKey::WordRight: engine_->key(Key::WordRight, shift); return true;
-    case EditKey::DeleteWordBackward: engine_->key(Key::DeleteWordBackward); return true;
-    case EditKey::DeleteWordForward: engine_->key(Key::DeleteWordForward); return true;
-    case EditKey::Undo: engine_->key(Key::Undo); return true;
-    case EditKey::Redo: engine_->key(Key::Redo); return true;
-    case EditKey::Paste: {
-      const std::string text = Pasteboard::generalPasteboard().string();
-      if (text.empty()) return false;
-      insertText(text);
-      return true;
-    }
-    case EditKey::Copy:
-    case EditKey::Cut: break;
-  }
-  // The selection as the page holds it: a field's own, else the document's; a cut deletes it
-  // where it is, with the input events a deletion makes.
-  const bool cut = edit == EditKey::Cut;
-  const std::string script = std::string(
-                                 "(function(){var e=document.activeElement,t='';"
-                                 "if(e&&e.type==='password')return '';"
-                                 "if(e&&typeof e.selectionStart==='number'&&e.value!==undefined)"
-                                 "t=e.value.substring(e.selectionStart,e.selectionEnd);"
-                                 "else t=String(window.getSelection()||'');") +
-                             (cut ? "if(t)document.execCommand('delete');" : "") + "return t;})()";
-  engine_->evaluate(script, [](bool ok, const std::string& text) {
-    if (ok && !text.empty()) Pasteboard::generalPasteboard().setString(text);
-  });
-  return true;
-}
+void WebView::insertText(const std::string& text) { typing_.insertText(text); }
+bool WebView::composeInPage(const std::string& text, size_t cursor) { return typing_.compose(text, cursor); }
+void WebView::deleteBackward() { typing_.deleteBackward(); }
+void WebView::pressReturn() { typing_.pressReturn(); }
+bool WebView::pageEdit(EditKey edit, bool shift) { return typing_.edit(edit, shift); }
 
 const std::string& WebView::editedText() const {
   static const std::string kNone;

@@ -4,13 +4,15 @@
 #include "platform/html/PageContent.h"
 #include "platform/ui/DelegateRef.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PageDialogs.h"
 #include "platform/ui/PageHistory.h"
+#include "platform/ui/PageTextInput.h"
 #include "platform/ui/ResubmitQuestion.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SilentPageQuestion.h"
 #include "platform/ui/TextInput.h"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +29,6 @@ namespace ui {
 class WebView;
 class Label;
 class Button;
-class AlertView;
-class AlertViewDelegate;
 
 enum class WebViewNavigationType {
   LinkClicked = 0,
@@ -159,24 +159,14 @@ class WebView : public View, public TextInput {
   using ConfirmHandler = std::function<bool(WebView&, const std::string& message)>;
   static void setAlertHandler(AlertHandler handler);
   static void setConfirmHandler(ConfirmHandler handler);
-  // A page's alert, confirm or prompt as the engine's page asks it: the page waits until the person
-  // answers (or the page is left, which closes the panel unanswered). `host` is the page's ("h" or
-  // "h:port"; empty for a page of the program's own), `offerStop` is set from the page's second
-  // dialog in a row on, and the person may then stop the page's dialogs until it is left. A prompt
-  // (a confirm) has `prompt`, the page's default answer, which the person edits.
-  struct PageDialog {
-    std::string host, message;
-    bool confirm = false;
-    bool offerStop = false;
-    std::optional<std::string> prompt;
-  };
-  // Left: the person went back over the panel, to leave the page; its dialogs end and stop until
-  // it is left.
-  enum class PageDialogAnswer { Dismissed, Confirmed, StopDialogs, Left };
-  // Shows the panel; `answer` is called at most once, when the person answers, with the text a
-  // confirmed prompt answers. Returns what takes the panel down unanswered. Without it a page's
-  // alerts and confirms go to the alert and confirm handlers, and its prompts answer null.
-  using PageDialogAnswered = std::function<void(PageDialogAnswer, const std::string& text)>;
+  // A page's alert, confirm or prompt as the engine's page asks it (PageDialogs.h): the page waits
+  // until the person answers (or the page is left, which closes the panel unanswered).
+  using PageDialog = PageDialogs::Dialog;
+  using PageDialogAnswer = PageDialogs::Answer;
+  using PageDialogAnswered = PageDialogs::Answered;
+  // Shows the panel; `answer` is called at most once, when the person answers. Returns what takes
+  // the panel down unanswered. Without it a page's alerts and confirms go to the alert and confirm
+  // handlers, and its prompts answer null.
   using PageDialogHandler =
       std::function<std::function<void()>(WebView&, const PageDialog&, PageDialogAnswered answer)>;
   static void setPageDialogHandler(PageDialogHandler handler);
@@ -254,7 +244,7 @@ class WebView : public View, public TextInput {
   bool composeInPage(const std::string& text, size_t cursor);
   // Where the page's caret is in the field being edited (this view's points), for an input
   // method's candidates to come under it; none before the page has told.
-  const std::optional<Rect>& pageCaret() const { return pageCaret_; }
+  const std::optional<Rect>& pageCaret() const { return typing_.caret(); }
   void deleteBackward() override;
   void pressReturn() override;
   // The page's own fields hold what is typed, with their own caret and selection: the view edits
@@ -276,7 +266,6 @@ class WebView : public View, public TextInput {
  protected:
   bool replaceText(TextRange range, const std::string& text) override;
 
- public:
  private:
   using Entry = PageHistory::Entry;
   const Entry& current() const { return history_.current(); }
@@ -310,12 +299,7 @@ class WebView : public View, public TextInput {
   // when it is shown.
   void engineGone(const std::string& reason);
   void engineFailure(const std::string& message);
-  // The page's process stopped answering, or answers again: after a long grace the person is asked
-  // whether to wait or end the page.
-  void engineAnswering(bool answering);
   void engineTitleChanged(const std::string& title);
-  void askAboutSilentPage();
-  void forgetSilence();
   // Whether `url` is the page on show and that page is a form's answer.
   bool showsPostedAnswer(const std::string& url) const;
   // A form's answer stepped to would send the form again: held until the person says (the
@@ -339,9 +323,6 @@ class WebView : public View, public TextInput {
                     const std::optional<std::string>& prompt);
   // The page's host as its panels name it ("h" or "h:port"); empty for a page of the program's own.
   std::string hostShown() const;
-  // The page on show is left (another load, back, the view's end): its panels go unanswered. With
-  // `stop`, the page asks nothing more until it is left (a back over its panel goes on to leave it).
-  void endPageDialogs(bool stop = false);
   // The part of the view its windows and scrollers let a person see, in its own coordinates.
   Rect partInSight() const;
   void placeFailure();
@@ -351,9 +332,6 @@ class WebView : public View, public TextInput {
   ImageRef engineFrame_;
   ImageRef caretHidden_;
   Rect caretHiddenAt_;
-  // The page's caret in the field being edited, and whether an input method's composition is there.
-  std::optional<Rect> pageCaret_;
-  bool pageComposing_ = false;
   // The engine's document the picture shows: a touch is aimed at it.
   uint64_t engineFrameDocument_ = 0;
   bool engineTried_ = false;
@@ -377,10 +355,6 @@ class WebView : public View, public TextInput {
   std::weak_ptr<size_t> busyCount_;
   void setEngineBusy(bool busy);
   std::shared_ptr<View> failureView_;
-  // The page that does not answer: the grace before the question, and the question while it is up.
-  foundation::TimerRef silenceTimer_;
-  std::shared_ptr<AlertView> silenceQuestion_;
-  std::shared_ptr<AlertViewDelegate> silenceAnswer_;
   std::shared_ptr<Label> failureLabel_;
   // The question about sending a form again, the engine's step it holds and what the step asks.
   ResubmitQuestion resubmit_{[this](uint64_t decision, bool send) { answerResubmit(decision, send); }};
@@ -390,11 +364,13 @@ class WebView : public View, public TextInput {
   std::vector<uint64_t> postedItems_;
   // The title of the page on show when the program's last step back or forward began.
   std::string titleBeforeStep_;
-  // The page's panels on show (each closed by its function), its dialogs since the person last
-  // touched it, and whether the person stopped its dialogs.
-  std::map<uint64_t, std::function<void()>> pageDialogs_;
-  int dialogsInARow_ = 0;
-  bool dialogsStopped_ = false;
+  // What the page's dialogs, the question about a page that does not answer and typing into the
+  // page need of the view and its engine's page.
+  class PageSide;
+  std::unique_ptr<PageSide> pageSide_;
+  PageDialogs dialogs_;
+  SilentPageQuestion silence_;
+  PageTextInput typing_;
 
   std::shared_ptr<ScrollView> scroll_;
   DelegateRef<WebViewDelegate> delegate_;
