@@ -219,7 +219,7 @@ TEST(Label, SizeToFitAndAttributedRuns) {
   label->setFont(Font::boldSystemFont(20));
   label->setText("新闻");
   label->sizeToFit();
-  EXPECT_NEAR(label->frame().width(), 42, 1e-9);
+  EXPECT_NEAR(label->frame().width(), 40, 1e-9);  // a bold ideograph is one em wide, as the face draws it
   EXPECT_NEAR(label->frame().height(), 24, 1e-9);
   AttributedString skip("跳过 5");
   skip.addColor(Color::white(), 0, 3);
