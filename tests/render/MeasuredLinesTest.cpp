@@ -2,6 +2,7 @@
 // measurer (as every row that sizes itself from its text is) shows as many lines as were measured,
 // filling the height measured, none cut.
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,8 +57,8 @@ TEST(MeasuredLinesTest, TextsAreDrawnOnTheLinesTheLayoutMeasured) {
       const double width = c.width > 0 ? c.width : ui::TextMeasurer::lineWidth(c.text, c.font);
       const auto measured = ui::TextMeasurer::layoutLines(c.text, c.font, width);
       const double height = ui::TextMeasurer::boundingSize(c.text, c.font, width).height;
-      SCOPED_TRACE(std::string(kind == Kind::Label ? "label " : "text view ") + c.text + " in " +
-                   c.font.description() + " at " + std::to_string(width));
+      SCOPED_TRACE(std::string(kind == Kind::Label ? "label " : "text view ") + c.text + " in " + c.font.description() +
+                   " at " + std::to_string(width));
       if (c.lines > 0) {
         EXPECT_EQ(static_cast<int>(measured.size()), c.lines) << "measured";
       }
@@ -94,6 +96,38 @@ TEST(MeasuredLinesTest, TextsAreDrawnOnTheLinesTheLayoutMeasured) {
       EXPECT_NEAR(drawn->lines.height(), height, 1);
     }
   }
+}
+
+// A coloured run of a text set on the measured lines keeps to its characters: the line breaks put
+// in where the lines wrap do not shift it onto others.
+TEST(MeasuredLinesTest, RunsKeepToTheirCharactersOnTheMeasuredLines) {
+  // Two lines of ten 20 pt ideographs; the second line red.
+  const std::string first = "一二三四五六七八九十", second = "十九八七六五四三二一";
+  ui::AttributedString text(first + second);
+  text.addColor(ui::Color::rgba(1, 0, 0), 10, 10);
+  auto label = std::make_shared<ui::Label>(ui::Rect(0, 0, 200, 48));
+  label->setFont(ui::Font::systemFont(20));
+  label->setNumberOfLines(0);
+  label->setAttributedText(text);
+  ASSERT_EQ(ui::TextMeasurer::lines(label->text(), label->font(), 200), (std::vector<std::string>{first, second}));
+
+  render::RenderOptions options;
+  options.recordsTexts = true;
+  const render::Canvas picture = render::ViewRenderer(options).snapshot(*label);
+  ASSERT_EQ(picture.drawnTexts().size(), 1u);
+  EXPECT_EQ(picture.drawnTexts()[0].lineCount, 2);
+  auto redIn = [&](double top, double bottom, double left = 0, double right = 200) {
+    int red = 0;
+    for (double y = top; y < bottom; y += 0.5)
+      for (double x = left; x < right; x += 0.5) {
+        const render::Color c = picture.pixelAtPointForTesting(x, y);
+        if (c.alpha8() > 128 && c.red8() > 150 && c.green8() < 100) ++red;
+      }
+    return red;
+  };
+  EXPECT_EQ(redIn(0, 24), 0) << "the first line is drawn in the label's colour";
+  EXPECT_GT(redIn(24, 48, 0, 20), 0) << "the second line is red from its first character";
+  EXPECT_GT(redIn(24, 48, 180, 200), 0) << "to its last";
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ class TextRowsTest : public ScreensWorld {
   };
 
   // A screen's view, kept by its screen.
-  static std::shared_ptr<ui::View> unowned(ui::View* view) { return std::shared_ptr<ui::View>(std::shared_ptr<ui::View>(), view); }
+  static std::shared_ptr<ui::View> unowned(ui::View* view) {
+    return std::shared_ptr<ui::View>(std::shared_ptr<ui::View>(), view);
+  }
   // A cell made from its interface file, laid out at the height it gave itself.
   template <typename Cell>
   static std::shared_ptr<Cell> laidOut(std::shared_ptr<Cell> cell) {
@@ -104,8 +106,8 @@ TEST_F(TextRowsTest, EachRowHoldsItsTextAsDrawnAtEveryScreenWidth) {
          form->setStore(BaseModel::make<StoreModel>(
              Json{{"fa_id", "302"}, {"fa_title_short", "电影票两张"}, {"fa_gold", "50"}, {"fa_way", "快递到家"}}));
          showInNavigation(form);
-         form->onDidTouchCellItem(BaseModel::make<AddressModel>(
-             Json{{"name", "王小明"}, {"mobile", "13800000000"}, {"address", "新城区滨江路 88 号 维尔莫拉广电大厦 12 层"}}));
+         form->onDidTouchCellItem(BaseModel::make<AddressModel>(Json{
+             {"name", "王小明"}, {"mobile", "13800000000"}, {"address", "新城区滨江路 88 号 维尔莫拉广电大厦 12 层"}}));
          settle();
          return Shown{form->addressView, true, {form->addressLabel->text()}, 25};
        }},
