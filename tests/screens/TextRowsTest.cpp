@@ -5,12 +5,14 @@
 #include "ScreensWorld.h"
 
 #include "lib/DataCenter/ContentModel.h"
+#include "lib/DataCenter/class/netService/LiveImageService.h"
 #include "lib/DataCenter/models/content/CommentModel.h"
 #include "lib/DataCenter/models/media/LiveModel.h"
 #include "lib/DataCenter/models/store/PrizeModel.h"
 #include "lib/DataCenter/models/store/StoreModel.h"
 #include "lib/DataCenter/models/user/AddressModel.h"
 #include "view/comments/CommentCell.h"
+#include "view/content/GraphicLiveController.h"
 #include "view/content/LiveGraphicViewCell.h"
 #include "view/content/RelationNewsView.h"
 #include "view/media/MediaContentInfoController.h"
@@ -21,6 +23,7 @@
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextInput.h"
 
 #include <functional>
 #include <memory>
@@ -100,6 +103,19 @@ TEST_F(TextRowsTest, EachRowHoldsItsTextAsDrawnAtEveryScreenWidth) {
          cell->updateCell(BaseModel::make<ContentModel>(Json{{"content", kLong}, {"username", "主持人"}}));
          return Shown{laidOut(cell), false, {kLong}};
        }},
+      {"live report header",
+       [this] {
+         LiveImageService::sharedInstance().setHostName(station.hostUrl("microlive"));
+         auto page = std::make_shared<GraphicLiveController>();
+         page->setCatid("801");
+         showInNavigation(page);
+         sb.loop.runUntil([] { return LiveImageService::sharedInstance().requestsInFlight() == 0; }, 60);
+         settle();
+         std::vector<std::string> texts;
+         for (const auto& weak : {page->contentTitleTextView, page->contentTextView})
+           if (auto text = weak.lock()) texts.push_back(text->text());
+         return Shown{unowned(page->view()), true, texts};
+       }},
       {"exchange address",
        [this] {
          auto form = std::make_shared<StoreExchangeController>();
@@ -137,6 +153,7 @@ TEST_F(TextRowsTest, EachRowHoldsItsTextAsDrawnAtEveryScreenWidth) {
       SCOPED_TRACE(std::string(caller.name) + " at " + std::to_string(static_cast<int>(width)));
       const Shown shown = caller.show();
       ASSERT_TRUE(shown.row);
+      ASSERT_FALSE(shown.texts.empty());
       const render::Canvas picture = shown.inWindow ? renderer.renderWindow(*window) : renderer.snapshot(*shown.row);
       // The row on the picture.
       const ui::Rect row =
