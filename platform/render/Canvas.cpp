@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace render {
 
@@ -207,6 +209,8 @@ struct Canvas::Impl {
   // One entry per open level: the alpha of an opacity group, or a negative value for a plain save.
   std::vector<double> levels;
   std::vector<CutText> cuts;
+  bool recordsTexts = false;
+  std::vector<DrawnText> drawn;
   bool showsMissingImages = true;
 
   ~Impl() {
@@ -801,13 +805,69 @@ bool ellipsizeLastLine(PangoLayout* layout, const std::string& utf8, const TextS
   return true;
 }
 
+// A text set on the lines its layout measured: a line break where each wrapped line starts (the
+// space the line wrapped after becomes the break; otherwise one is inserted), and the attributes'
+// ranges moved past the inserted ones. `inserted` gets the byte offsets, in the result, of the
+// breaks inserted.
+std::string setOnLines(const std::string& utf8, const std::vector<size_t>& lineStarts,
+                       std::vector<TextAttribute>& attributes, std::vector<size_t>& inserted) {
+  std::string out;
+  out.reserve(utf8.size() + lineStarts.size());
+  std::vector<size_t> insertedUnits;  // UTF-16 offsets in the original text where a break went in
+  const std::vector<size_t> offsets = attributes.empty() ? std::vector<size_t>() : utf16ToByteOffsets(utf8);
+  size_t copied = 0;
+  for (size_t start : lineStarts) {
+    if (start <= copied || start >= utf8.size() || utf8[start - 1] == '\n') continue;
+    // Only at a character's first byte.
+    if ((static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) continue;
+    out.append(utf8, copied, start - copied);
+    copied = start;
+    if (out.back() == ' ') {
+      out.back() = '\n';
+      continue;
+    }
+    inserted.push_back(out.size());
+    out.push_back('\n');
+    if (!offsets.empty())
+      insertedUnits.push_back(
+          static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), start) - offsets.begin()));
+  }
+  out.append(utf8, copied, std::string::npos);
+  for (auto& attribute : attributes) {
+    size_t location = attribute.location, end = attribute.location + attribute.length;
+    if (end < location) end = std::numeric_limits<size_t>::max();  // a range reaching past any text
+    size_t shiftStart = 0, shiftEnd = 0;
+    for (size_t unit : insertedUnits) {
+      if (unit <= location) ++shiftStart;
+      if (unit < end) ++shiftEnd;
+    }
+    attribute.location = location + shiftStart;
+    attribute.length =
+        end == std::numeric_limits<size_t>::max() ? attribute.length : (end + shiftEnd) - attribute.location;
+  }
+  return out;
+}
+
 }  // namespace
 
-void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyle& style) {
-  if ((text.empty() && !style.editing) || !finite(box) || box.isEmpty()) return;
+void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyle& given) {
+  if ((text.empty() && !given.editing) || !finite(box) || box.isEmpty()) return;
   ui::Rect b = normalized(box);
   cairo_t* cr = impl_->cr;
-  const std::string utf8 = validUtf8(text);
+  const std::string original = validUtf8(text);
+  std::string utf8 = original;
+  // The lines the layout measured (offsets into the text as given, so only while it reads as is).
+  std::optional<TextStyle> onLines;
+  std::vector<size_t> inserted;
+  if (!given.editing && !given.lineStarts.empty() && original == text) {
+    onLines = given;
+    utf8 = setOnLines(original, given.lineStarts, onLines->attributes, inserted);
+  }
+  const TextStyle& style = onLines ? *onLines : given;
+  // A byte offset of the text drawn as one of the text given.
+  auto originalOffset = [&](size_t drawn) {
+    return drawn - static_cast<size_t>(std::lower_bound(inserted.begin(), inserted.end(), drawn) - inserted.begin());
+  };
   pango_cairo_update_context(cr, impl_->pango);
   PangoLayout* layout = textLayout(impl_->pango, utf8, b, style);
   if (style.editing) {
@@ -822,12 +882,13 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   const bool seen = cut && isVisible(b);
   if (cut && ellipsizeLastLine(layout, utf8, style, fit)) {
     cut = false;
-    if (seen) impl_->cuts.push_back({utf8, {}, impl_->onCanvas(b), true, {}});
+    if (seen) impl_->cuts.push_back({original, {}, impl_->onCanvas(b), true, {}});
   }
   if (cut && seen) {
     PangoLayoutLine* last = pango_layout_get_line_readonly(layout, shown - 1);
-    std::string part = last ? utf8.substr(0, static_cast<size_t>(last->start_index + last->length)) : std::string();
-    impl_->cuts.push_back({utf8, std::move(part), impl_->onCanvas(b), false, {}});
+    std::string part = last ? original.substr(0, originalOffset(static_cast<size_t>(last->start_index + last->length)))
+                            : std::string();
+    impl_->cuts.push_back({original, std::move(part), impl_->onCanvas(b), false, {}});
   }
   double textHeight = cut ? static_cast<double>(shownBottom) / PANGO_SCALE : 0;
   if (!cut) {
@@ -860,6 +921,9 @@ void Canvas::drawText(std::string_view text, const ui::Rect& box, const TextStyl
   setSource(cr, style.color);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+  if (impl_->recordsTexts)
+    impl_->drawn.push_back({original, impl_->onCanvas(b), impl_->onCanvas(ui::Rect(b.x(), y, b.width(), textHeight)),
+                            cut ? shown : pango_layout_get_line_count(layout)});
   g_object_unref(layout);
 }
 
@@ -884,6 +948,8 @@ size_t Canvas::textOffsetAt(std::string_view text, const ui::Rect& box, const Te
 }
 
 std::vector<CutText>& Canvas::cutTexts() { return impl_->cuts; }
+void Canvas::setRecordsTexts(bool records) { impl_->recordsTexts = records; }
+const std::vector<DrawnText>& Canvas::drawnTexts() const { return impl_->drawn; }
 const std::vector<CutText>& Canvas::cutTexts() const { return impl_->cuts; }
 
 std::string Canvas::pngData() const {

@@ -55,6 +55,15 @@ struct CutText {
   std::string owner;
 };
 
+// A text as drawText set it: the text, its box and the lines' own box on the canvas (points), and
+// how many lines show.
+struct DrawnText {
+  std::string text;
+  ui::Rect box;
+  ui::Rect lines;
+  int lineCount = 0;
+};
+
 // A picture of width × height points at a scale (pixels per point), drawn in points with the origin
 // at the top left. Every call draws through the current state: translation and transform, clip and
 // opacity groups, kept on a stack by save/beginLayer and restore, so a view-tree walker does
@@ -138,6 +147,10 @@ class Canvas {
   // drawing order, so that a screen picture can tell which texts a person sees cut.
   std::vector<CutText>& cutTexts();
   const std::vector<CutText>& cutTexts() const;
+  // Every text drawn from now on, in drawing order, so that a test can hold the lines a person sees
+  // against the box the layout made for them (off unless asked: the window draws many frames).
+  void setRecordsTexts(bool records);
+  const std::vector<DrawnText>& drawnTexts() const;
 
   // --- Output ---
   // PNG of the picture; empty bytes / false on failure. Close open layers first: what is drawn in

@@ -225,9 +225,9 @@ void drawTextView(const ui::TextView& view, DrawContext& context) {
   Canvas& canvas = context.canvas;
   auto [box, style, modelFont] = viewText(view, text);
   if (box.isEmpty()) return;
-  // A text the model sets on one line (a row sized for one line) stays on one line where the face
-  // draws it a little wider than the model measures, as a label's does.
-  if (!editing) fitMeasuredLine(style, text, modelFont, box.width());
+  // The text is set on the lines the model measured it in (a row sized for one line keeps one line),
+  // as a label's is.
+  if (!editing) fitMeasuredText(style, text, modelFont, box.width());
   if (editing) {
     // The composition is drawn in the text's place: attributes that counted the text no longer fit.
     if (!view.markedText().empty()) style.attributes.clear();

@@ -71,6 +71,10 @@ struct TextStyle {
   // with; 0 keeps the face's own, which for CJK faces is taller than a phone's system font.
   double lineHeightMultiple = kDefaultLineHeightMultiple;
   std::vector<TextAttribute> attributes;
+  // Where the lines of a wrapped text start (byte offsets into the text, ascending), as the layout
+  // that sized its box broke it: the text is set on exactly those lines (and at its own "\n"), never
+  // wrapped anew by the face's widths. Empty: wrapped to the box's width by the face.
+  std::vector<size_t> lineStarts;
   std::optional<TextShadow> shadow;
   // Drawn as a text being edited: nothing is cut or ellipsized (the box clips), an empty text
   // still shows its caret.

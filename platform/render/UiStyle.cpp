@@ -68,6 +68,17 @@ void fillColor(Canvas& canvas, const ui::Rect& rect, const ui::Color& color, dou
                        ui::Rect(rect.x() + column * tile.width, rect.y() + row * tile.height, tile.width, tile.height));
 }
 
+namespace {
+// The runs follow the font shrunk from `original`; lines keep the height the layout measured.
+void shrinkRuns(TextStyle& style, double original) {
+  const double factor = style.font.size / original;
+  if (factor == 1) return;
+  for (auto& attribute : style.attributes)
+    if (attribute.font) attribute.font->size *= factor;
+  if (style.lineHeightMultiple > 0) style.lineHeightMultiple /= factor;
+}
+}  // namespace
+
 void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {
   if (text.empty() || !(boxWidth > 0) || text.find('\n') != std::string_view::npos) return;
   double model = ui::TextMeasurer::lineWidth(text, modelFont);
@@ -85,9 +96,44 @@ void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& mo
     style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
     actual = textLineWidth(text, style.font);
   }
-  double factor = style.font.size / original;
-  for (auto& attribute : style.attributes)
-    if (attribute.font) attribute.font->size *= factor;
+  shrinkRuns(style, original);
+}
+
+void fitMeasuredText(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {
+  if (style.numberOfLines == 1 || text.empty() || !(boxWidth > 0)) {
+    fitMeasuredLine(style, text, modelFont, boxWidth);
+    return;
+  }
+  const auto lines = ui::TextMeasurer::layoutLines(text, modelFont, boxWidth);
+  if (lines.size() == 1) {
+    fitMeasuredLine(style, text, modelFont, boxWidth);
+    return;
+  }
+  style.lineStarts.clear();
+  for (size_t k = 1; k < lines.size(); ++k)
+    if (lines[k - 1].wrapped) style.lineStarts.push_back(lines[k].start);
+  // The lines near the box's width, as the face sets them (without the spaces a line wrapped after).
+  // Faces stay within a tenth or so of the model's measure: lines well inside need no measuring,
+  // and a single character wider than the box cannot be helped.
+  std::vector<std::string_view> near;
+  for (const auto& line : lines) {
+    if (line.width > boxWidth + 0.5 || line.width < boxWidth * 0.8) continue;
+    std::string_view part = text.substr(line.start, line.length);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    near.push_back(part);
+  }
+  auto widest = [&] {
+    double w = 0;
+    for (auto part : near) w = std::max(w, textLineWidth(part, style.font));
+    return w;
+  };
+  const double original = style.font.size;
+  double actual = near.empty() ? 0 : widest();
+  for (int step = 0; step < 4 && actual > boxWidth && style.font.size > original / 2; ++step) {
+    style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
+    actual = widest();
+  }
+  shrinkRuns(style, original);
 }
 
 const std::string& labelText(const ui::Label& label) {
@@ -116,7 +162,12 @@ TextStyle labelTextStyle(const ui::Label& label) {
   }
   if (const auto& shadow = label.shadowColor(); shadow && !shadow->isClear())
     style.shadow = TextShadow{toColor(*shadow), label.shadowOffset()};
-  fitMeasuredLine(style, labelText(label), font, label.bounds().width());
+  // The font the label measures its text in (Label::sizeThatFits): its attributed text's first run,
+  // else its own.
+  ui::Font modelFont = font;
+  if (const auto& attributed = label.attributedText())
+    if (auto first = attributed->fontAt(0)) modelFont = *first;
+  fitMeasuredText(style, labelText(label), modelFont, label.bounds().width());
   return style;
 }
 

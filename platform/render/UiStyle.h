@@ -41,6 +41,12 @@ TextStyle labelTextStyle(const ui::Label& label);
 // left to be cut as the platform cuts it.
 void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth);
 
+// A text the layout measured in `modelFont` for a box `boxWidth` wide is set as it measured it: on
+// one line (fitMeasuredLine) when it measured one, else on the lines the model breaks it into
+// (TextStyle::lineStarts), the fonts shrunk by the few per cent a line drawn in the face would
+// overflow the box by. A style of one line is left to fitMeasuredLine.
+void fitMeasuredText(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth);
+
 // The text a label shows (its attributed text's characters when it has one).
 const std::string& labelText(const ui::Label& label);
 

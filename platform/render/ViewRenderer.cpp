@@ -188,6 +188,7 @@ Canvas ViewRenderer::renderWindows(const std::vector<const ui::Window*>& backToF
   ui::Size screen = screenSize();
   Canvas canvas(screen.width, screen.height, scale());
   canvas.setShowsMissingImages(options_.missingImagesShown);
+  canvas.setRecordsTexts(options_.recordsTexts);
   canvas.clear(options_.backdrop);
   bool statusBarDrawn = !options_.statusBar;
   for (const ui::Window* window : backToFront) {
@@ -227,6 +228,7 @@ Canvas ViewRenderer::snapshot(const ui::View& view) const {
   ui::Size size = view.bounds().size;
   Canvas canvas(std::max(1.0, size.width), std::max(1.0, size.height), scale());
   canvas.setShowsMissingImages(options_.missingImagesShown);
+  canvas.setRecordsTexts(options_.recordsTexts);
   // The view's own origin at the canvas's top left.
   canvas.translate(-view.frame().x(), -view.frame().y());
   drawView(view, canvas, true);

@@ -23,6 +23,8 @@ struct RenderOptions {
   // A missing picture as a box with its name, so a test's picture shows what is missing; what a
   // person sees (the application's pictures, the window) leaves a blank instead.
   bool missingImagesShown = true;
+  // The canvas keeps every text it draws (Canvas::drawnTexts), for tests.
+  bool recordsTexts = false;
 };
 
 // Draws view trees of the UI model as they stand: frames, bounds origins (scroll offsets),

@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -30,6 +31,26 @@ bool isWide(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
+
+// Full-width characters a line may wrap beside: the punctuation Latin text shares with Chinese
+// (curly quotes, the dash, the ellipsis) keeps to the word it belongs to.
+bool breaksBeside(char32_t c) { return isWide(c) && !((c >= 0x2018 && c <= 0x201F) || c == 0x2014 || c == 0x2026); }
+
+// Characters a line does not start with (closing punctuation) and does not end with (opening).
+bool closes(char32_t c) {
+  static constexpr std::u32string_view kClosing = U"，。、；：？！）》」』】〕〉”’…·%,.;:?!)]}";
+  return kClosing.find(c) != std::u32string_view::npos;
+}
+bool opens(char32_t c) {
+  static constexpr std::u32string_view kOpening = U"（《「『【〔〈“‘([{";
+  return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Whether a line may wrap between two characters: after spaces, and around full-width characters.
+bool canBreakBetween(char32_t before, char32_t after) {
+  if (after == ' ' || closes(after) || opens(before)) return false;
+  return before == ' ' || breaksBeside(before) || breaksBeside(after);
+}
 }  // namespace
 
 bool Font::isBold() const { return name.find("Bold") != std::string::npos; }
@@ -37,12 +58,12 @@ bool Font::isBold() const { return name.find("Bold") != std::string::npos; }
 std::string Font::description() const { return name + " " + formatNumber(pointSize); }
 
 double TextMeasurer::advance(char32_t c, const Font& font) {
+  if (c == '\n' || c == '\r') return 0;
+  // A bold face widens its Latin letters; the CJK faces keep every weight's full-width forms in one
+  // em square.
+  if (isWide(c)) return font.pointSize;
   double k;
-  if (c == '\n' || c == '\r')
-    k = 0;
-  else if (isWide(c))
-    k = 1.0;
-  else if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9')
     k = 0.55;
   else if (c >= 'A' && c <= 'Z')
     k = 0.65;
@@ -64,37 +85,79 @@ double TextMeasurer::lineWidth(std::string_view text, const Font& font) {
   return w;
 }
 
-std::vector<std::string> TextMeasurer::lines(std::string_view text, const Font& font, double maxWidth) {
-  std::vector<std::string> out;
-  std::string line;
-  double width = 0;
+std::vector<TextMeasurer::Line> TextMeasurer::layoutLines(std::string_view text, const Font& font, double maxWidth) {
+  std::vector<Line> out;
+  const bool limited = maxWidth > 0;
+  size_t lineStart = 0;
+  double width = 0;    // the line so far, spaces at its end included
+  double content = 0;  // the line so far up to its last character that is not a space
+  // The last place the line may wrap at, and the content width before it.
+  size_t breakAt = std::string_view::npos;
+  double breakContent = 0;
+  char32_t previous = '\n';
+  auto endLine = [&](size_t end, double lineWidth, bool wrapped) {
+    out.push_back({lineStart, end - lineStart, lineWidth, wrapped});
+    lineStart = end;
+    breakAt = std::string_view::npos;
+  };
   size_t i = 0, len = 0;
   while (i < text.size()) {
-    size_t start = i;
-    char32_t c = nextChar(text, i, len);
+    const size_t start = i;
+    const char32_t c = nextChar(text, i, len);
     if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-      width = 0;
+      endLine(start, width, false);
+      lineStart = i;
+      width = content = 0;
+      previous = c;
       continue;
     }
-    double a = advance(c, font);
-    if (maxWidth > 0 && !line.empty() && width + a > maxWidth + 1e-9) {
-      out.push_back(line);
-      line.clear();
-      width = 0;
+    const double a = advance(c, font);
+    if (start > lineStart && canBreakBetween(previous, c)) {
+      breakAt = start;
+      breakContent = content;
     }
-    line.append(text.substr(start, len));
+    previous = c;
+    if (c == ' ') {
+      // Spaces never overflow a line: the line wraps after them.
+      width += a;
+      continue;
+    }
+    if (limited && start > lineStart && width + a > maxWidth + 1e-9) {
+      if (breakAt != std::string_view::npos) {
+        // Wrap at the last opportunity; what followed it starts the next line.
+        const size_t from = breakAt;
+        endLine(from, breakContent, true);
+        width = content = lineWidth(text.substr(from, start - from), font);
+      }
+      if (start > lineStart && width + a > maxWidth + 1e-9) {
+        // A word wider than the line is broken before the character that overflows.
+        endLine(start, content, true);
+        width = content = 0;
+      }
+    }
     width += a;
+    content = width;
   }
-  if (!line.empty() || out.empty() || (!text.empty() && text.back() == '\n')) out.push_back(line);
+  if (lineStart < text.size() || out.empty() || (!text.empty() && text.back() == '\n'))
+    out.push_back({lineStart, text.size() - lineStart, width, false});
+  return out;
+}
+
+std::vector<std::string> TextMeasurer::lines(std::string_view text, const Font& font, double maxWidth) {
+  std::vector<std::string> out;
+  for (const Line& line : layoutLines(text, font, maxWidth)) {
+    std::string_view part = text.substr(line.start, line.length);
+    if (line.wrapped)
+      while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    out.emplace_back(part);
+  }
   return out;
 }
 
 Size TextMeasurer::boundingSize(std::string_view text, const Font& font, double maxWidth, double maxHeight,
                                 double lineSpacing) {
   if (text.empty()) return {0, 0};
-  auto ls = lines(text, font, maxWidth);
+  auto ls = layoutLines(text, font, maxWidth);
   size_t count = ls.size();
   if (maxHeight > 0) {
     size_t fit = 1;
@@ -102,7 +165,7 @@ Size TextMeasurer::boundingSize(std::string_view text, const Font& font, double 
     count = fit;
   }
   double w = 0;
-  for (size_t k = 0; k < count; ++k) w = std::max(w, lineWidth(ls[k], font));
+  for (size_t k = 0; k < count; ++k) w = std::max(w, ls[k].width);
   if (maxWidth > 0) w = std::min(w, maxWidth);
   return {w, count * font.lineHeight() + (count - 1) * lineSpacing};
 }

@@ -291,7 +291,7 @@ TEST(Driver, DumpOfASmallScreenIsOneLinePerView) {
             "      Button {10, 120, 60, 44} \"返回\"\n"
             "      View {0, 0, 10, 10} hidden\n"
             "    NavigationBar {0, 20, 375, 44}\n"
-            "      Label {169.65, 11.8, 35.7, 20.4} \"新闻\"\n");
+            "      Label {170.5, 11.8, 34, 20.4} \"新闻\"\n");
   EXPECT_EQ(sandbox.driver.readScreen(), (std::vector<std::string>{"点击屏幕重新加载", "返回", "新闻"}));
   EXPECT_EQ(Driver::pathOf(label.get()), "View/View/Label");
   EXPECT_EQ(sandbox.driver.findPath("View/NavigationBar/Label"), sandbox.driver.find("新闻"));

@@ -214,12 +214,47 @@ TEST(TextMeasurer, DeterministicModel) {
   EXPECT_NEAR(TextMeasurer::size("B", Font::boldSystemFont(20)).width, 13.65, 1e-9);
 }
 
+TEST(TextMeasurer, WrapsByWordsAndBesideIdeographs) {
+  struct Case {
+    const char* text;
+    Font font;
+    double width;
+    std::vector<std::string> lines;
+  };
+  const Font ten = Font::systemFont(10);
+  for (const auto& c : std::vector<Case>{
+           // Latin wraps after the space, which takes no room at the line's end.
+           {"ab cd", ten, 11, {"ab", "cd"}},
+           {"abc def ghi", ten, 35, {"abc def", "ghi"}},
+           // A word wider than the line breaks before the character that overflows.
+           {"abcdefgh", ten, 20, {"abcd", "efgh"}},
+           // Ideographs wrap between any two, but closing punctuation stays on its line.
+           {"一二三四", ten, 25, {"一二", "三四"}},
+           {"一二，三四", ten, 25, {"一", "二，", "三四"}},
+           {"「一二」三", ten, 25, {"「一", "二」", "三"}},
+           // Latin beside ideographs wraps at their boundary.
+           {"新闻News", ten, 30, {"新闻", "News"}},
+           // Bold ideographs are one em, as the face draws them: ten bold 10 pt ones fit 100.
+           {"一二三四五六七八九十", Font::boldSystemFont(10), 100, {"一二三四五六七八九十"}},
+           {"第一行\n第二行", ten, 0, {"第一行", "第二行"}},
+       }) {
+    EXPECT_EQ(TextMeasurer::lines(c.text, c.font, c.width), c.lines) << c.text << " at " << c.width;
+  }
+  // A wrapped line's width leaves out the spaces it wrapped after.
+  const auto spans = TextMeasurer::layoutLines("abc   def", ten, 20);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_NEAR(spans[0].width, 15, 1e-9);
+  EXPECT_TRUE(spans[0].wrapped);
+  EXPECT_EQ(spans[1].start, 6u);
+  EXPECT_NEAR(TextMeasurer::boundingSize("abc   def", ten, 20).width, 15, 1e-9);
+}
+
 TEST(Label, SizeToFitAndAttributedRuns) {
   auto label = std::make_shared<Label>();
   label->setFont(Font::boldSystemFont(20));
   label->setText("新闻");
   label->sizeToFit();
-  EXPECT_NEAR(label->frame().width(), 42, 1e-9);
+  EXPECT_NEAR(label->frame().width(), 40, 1e-9);  // a bold ideograph is one em wide, as the face draws it
   EXPECT_NEAR(label->frame().height(), 24, 1e-9);
   AttributedString skip("跳过 5");
   skip.addColor(Color::white(), 0, 3);
