@@ -16,7 +16,15 @@ build=$(cd "$build" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tvapp-picture.XXXXXX")
 xvfb='' app=''
 cleanup() {
-  [ -z "$app" ] || kill -- -"$app" 2>/dev/null || true
+  if [ -n "$app" ]; then
+    kill -- -"$app" 2>/dev/null || true
+    # The program keeps its settings as it ends: its home is removed once every process of the run
+    # has gone (a bounded wait), not while it still writes there.
+    for ((i = 0; i < 300; i++)); do
+      kill -0 -- -"$app" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }

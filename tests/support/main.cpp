@@ -46,7 +46,15 @@ int main(int argc, char** argv) {
   // application runs on do.
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();
-  std::string home = (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
+  static const std::string home =
+      (std::filesystem::temp_directory_path() / ("tvapp-test-" + std::to_string(getpid()))).string();
+  // The program keeps its user defaults as the process ends, after main: the home is removed after
+  // that, by a handler registered before anything that writes there at exit (handlers run in the
+  // reverse order of their registration).
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  });
   foundation::paths::setHome(home);
   testing_support::enterSmallDiskIfAsked();
   ui::Nib::setRegistrations(&registerInterfaceFiles);
@@ -54,7 +62,5 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationPerCase);
   int result = RUN_ALL_TESTS();
   testing_support::leaveSmallDisk();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
   return result;
 }
