@@ -88,3 +88,15 @@ say_while_building() {
     running_steps | progress_line "$(line_width)" "$who: building${last:+ $last}, $((SECONDS - started)) s"
   done
 }
+
+# Holds the build folder $1 for this script ($2 names it) until it ends or closes the descriptor:
+# CMake rewrites its glob check while it configures, and a second build of the same folder that
+# read it then failed ("Error processing file … VerifyGlobs.cmake"). A second build waits its turn.
+hold_build_folder() {
+  mkdir -p "$1"
+  exec {build_lock}>"$1/.build-lock"
+  if ! flock -n "$build_lock"; then
+    echo "$2: another build of $1 is under way; this one waits for it"
+    flock "$build_lock"
+  fi
+}

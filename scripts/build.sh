@@ -13,11 +13,12 @@ bash scripts/install-deps.sh
 # Batched like the test build: the same sources in the same batches compile here as in CI (a file
 # that only compiled alone could hide a missing include there), and a first build is much shorter.
 # The first configure takes a while and prints nothing: say what is happening.
+source scripts/build-progress.sh
+hold_build_folder build/release build.sh
 [ -f build/release/build.ninja ] || echo "build.sh: configuring build/release (CMake)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVAPP_TESTS=OFF -DTVAPP_UNITY_BUILD=ON >/dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
-source scripts/build-progress.sh
 : >build/release/build.log
 say_while_building build/release/build.log build.sh &
 progress=$!

@@ -23,6 +23,7 @@ build=$root/build/release
 if [ -z "${RUN_BUILD:-}" ]; then
   source "$root/scripts/build-progress.sh"
   if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null; then
+    hold_build_folder "$build" run.sh
     progress_log=$(mktemp "${TMPDIR:-/tmp}/tvapp-build.XXXXXX")
     say_while_building "$progress_log" run.sh &
     progress=$!
@@ -32,6 +33,7 @@ if [ -z "${RUN_BUILD:-}" ]; then
     } || built=$?
     kill "$progress" 2>/dev/null || true
     rm -f "$progress_log"
+    exec {build_lock}>&-
     if [ "$built" != 0 ]; then
       echo "run.sh: the build failed (its errors are above); the application was not started" >&2
       exit 1
