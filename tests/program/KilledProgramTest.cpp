@@ -131,11 +131,10 @@ TEST_F(KilledProgramTest, AKilledProgramLosesNoMessageManuscriptUploadOrSettings
                                             "dump sent",
                                             "wait 150",
                                             "quit"};
-    // Killed below, it never reaches its leak check.
     const pid_t pid = testing_support::spawn(
         {testing_support::binaryDir() + "/app/tvapp", "--log-stderr", "--home", home, "--config-host",
          station.hostUrl("config"), "--script", writeScript("first.txt", lines)},
-        {"ASAN_OPTIONS=detect_leaks=0"}, dir.file("first.out"));
+        {}, dir.file("first.out"));
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     bool ended = false;
