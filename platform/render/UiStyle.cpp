@@ -69,8 +69,18 @@ void fillColor(Canvas& canvas, const ui::Rect& rect, const ui::Color& color, dou
 }
 
 namespace {
-// The runs follow the font shrunk from `original`; lines keep the height the layout measured.
-void shrinkRuns(TextStyle& style, double original) {
+// Shrinks the style's font until `width` (what the face sets at the style's size) fits the box, by
+// at most half. Glyph advances are rounded as the text is set, so widths do not shrink in
+// proportion to the size: measured again after each step. The runs follow the font; lines keep the
+// height the layout measured.
+template <typename Width>
+void shrinkToFit(TextStyle& style, double boxWidth, Width width) {
+  const double original = style.font.size;
+  double actual = width();
+  for (int step = 0; step < 4 && actual > boxWidth && style.font.size > original / 2; ++step) {
+    style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
+    actual = width();
+  }
   const double factor = style.font.size / original;
   if (factor == 1) return;
   for (auto& attribute : style.attributes)
@@ -88,15 +98,7 @@ void fitMeasuredLine(TextStyle& style, std::string_view text, const ui::Font& mo
   // A text the model lays out on one line stays on one line in a label of several lines too: the
   // label was sized for one line, and a wrapped second line would fall outside it.
   style.numberOfLines = 1;
-  const double original = style.font.size;
-  double actual = textLineWidth(text, style.font);
-  // Glyph advances are rounded as the text is set, so widths do not shrink in proportion to the
-  // size: measure again after each step.
-  for (int step = 0; step < 4 && actual > boxWidth && style.font.size > original / 2; ++step) {
-    style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
-    actual = textLineWidth(text, style.font);
-  }
-  shrinkRuns(style, original);
+  shrinkToFit(style, boxWidth, [&] { return textLineWidth(text, style.font); });
 }
 
 void fitMeasuredText(TextStyle& style, std::string_view text, const ui::Font& modelFont, double boxWidth) {
@@ -122,18 +124,11 @@ void fitMeasuredText(TextStyle& style, std::string_view text, const ui::Font& mo
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     near.push_back(part);
   }
-  auto widest = [&] {
-    double w = 0;
-    for (auto part : near) w = std::max(w, textLineWidth(part, style.font));
-    return w;
-  };
-  const double original = style.font.size;
-  double actual = near.empty() ? 0 : widest();
-  for (int step = 0; step < 4 && actual > boxWidth && style.font.size > original / 2; ++step) {
-    style.font.size = std::max(original / 2, style.font.size * boxWidth / actual - 0.25);
-    actual = widest();
-  }
-  shrinkRuns(style, original);
+  shrinkToFit(style, boxWidth, [&] {
+    double widest = 0;
+    for (auto part : near) widest = std::max(widest, textLineWidth(part, style.font));
+    return widest;
+  });
 }
 
 const std::string& labelText(const ui::Label& label) {
